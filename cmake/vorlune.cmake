@@ -1,0 +1,40 @@
+# Helpers shared by the CMake files of the tree.
+
+# Sources of the given top-level folders (no recursion).
+function(vorlune_sources out)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Splits the sources of the given folders into those that include the
+# platform layer and those that do not.
+function(vorlune_split_sources pure_out os_out)
+  vorlune_sources(all ${ARGN})
+  set(pure)
+  set(os)
+  foreach(src ${all})
+    file(STRINGS ${src} hits REGEX "#include[ ]+\"platform/")
+    if(hits)
+      list(APPEND os ${src})
+    else()
+      list(APPEND pure ${src})
+    endif()
+  endforeach()
+  set(${pure_out} ${pure} PARENT_SCOPE)
+  set(${os_out} ${os} PARENT_SCOPE)
+endfunction()
+
+function(vorlune_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+if(VORLUNE_WINDOWS)
+  # Small, self-contained runtime: no exceptions tables we do not need,
+  # unused sections dropped, everything static.
+  add_compile_options(-Os -ffunction-sections -fdata-sections)
+  add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+endif()

@@ -1,0 +1,60 @@
+// Registry (advapi32). Like the Windows functions, these return a Windows
+// error code (0 on success) instead of setting the last error.
+#pragma once
+
+#include "platform/types.h"
+
+namespace plat {
+
+// Predefined hives.
+constexpr KeyHandle kHkeyClassesRoot = 0x80000000u;
+constexpr KeyHandle kHkeyCurrentUser = 0x80000001u;
+constexpr KeyHandle kHkeyLocalMachine = 0x80000002u;
+constexpr KeyHandle kHkeyUsers = 0x80000003u;
+constexpr KeyHandle kHkeyCurrentConfig = 0x80000005u;
+
+// Access rights and options.
+enum : std::uint32_t {
+  kKeyQueryValue = 0x1,
+  kKeySetValue = 0x2,
+  kKeyCreateSubKey = 0x4,
+  kKeyEnumerateSubKeys = 0x8,
+  kKeyRead = 0x20019,
+  kKeyWrite = 0x20006,
+  kKeyAllAccess = 0xF003F,
+  kKeyWow64_64Key = 0x100,
+  kKeyWow64_32Key = 0x200,
+  kRegOptionNonVolatile = 0,
+  kRegCreatedNewKey = 1,
+  kRegOpenedExistingKey = 2,
+};
+
+// Value types.
+enum : std::uint32_t {
+  kRegNone = 0,
+  kRegSz = 1,
+  kRegExpandSz = 2,
+  kRegBinary = 3,
+  kRegDword = 4,
+  kRegMultiSz = 7,
+  kRegQword = 11,
+};
+
+std::int32_t regOpenKeyEx(KeyHandle parent, const std::string& subKey, std::uint32_t access, KeyHandle* out);
+// `disposition` (may be null) receives kRegCreatedNewKey or kRegOpenedExistingKey.
+std::int32_t regCreateKeyEx(KeyHandle parent, const std::string& subKey, std::uint32_t access, KeyHandle* out,
+                            std::uint32_t* disposition);
+std::int32_t regCloseKey(KeyHandle key);
+// Reads type and raw data (exactly as stored: no terminating zero is added).
+std::int32_t regQueryValueEx(KeyHandle key, const std::string& name, std::uint32_t* type, std::string* data);
+std::int32_t regSetValueEx(KeyHandle key, const std::string& name, std::uint32_t type, const std::string& data);
+std::int32_t regDeleteValue(KeyHandle key, const std::string& name);
+// Deletes a key without sub-keys (RegDeleteKeyA, or RegDeleteKeyExA with the
+// view bits of `access` when they are set).
+std::int32_t regDeleteKey(KeyHandle parent, const std::string& subKey, std::uint32_t access = 0);
+// Index-th sub-key / value name; kErrorNoMoreItems past the end.
+std::int32_t regEnumKey(KeyHandle key, std::uint32_t index, std::string* name);
+std::int32_t regEnumValue(KeyHandle key, std::uint32_t index, std::string* name);
+std::int32_t regFlushKey(KeyHandle key);
+
+}  // namespace plat
