@@ -26,3 +26,35 @@ enum : int { kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7 };
 int messageBox(WindowHandle owner, const std::string& text, const std::string& caption, std::uint32_t style);
 
 }  // namespace plat
+
+// Finding and driving other windows (user32): what closing listed
+// applications and the test tools need. Enumerations return the handles
+// instead of taking a callback, so callers need no Windows callback types.
+namespace plat {
+
+std::vector<WindowHandle> enumWindows();                       // EnumWindows: top-level windows
+std::vector<WindowHandle> enumChildWindows(WindowHandle parent);  // EnumChildWindows
+// FindWindowExA; an empty class or title matches any.
+WindowHandle findWindowEx(WindowHandle parent, WindowHandle childAfter, const std::string& className,
+                          const std::string& title);
+std::string getWindowText(WindowHandle window);  // GetWindowTextA
+std::string getClassName(WindowHandle window);   // GetClassNameA
+WindowHandle getDlgItem(WindowHandle dialog, int id);
+int getDlgCtrlId(WindowHandle window);
+bool isWindowVisible(WindowHandle window);
+// GetWindowThreadProcessId: the thread id; *processId (when given) the process id.
+std::uint32_t getWindowThreadProcessId(WindowHandle window, std::uint32_t* processId);
+std::intptr_t sendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+bool postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+std::uint32_t getCurrentProcessId();
+
+// Window messages used with the calls above.
+enum : std::uint32_t {
+  kWmClose = 0x0010,
+  kWmCommand = 0x0111,
+  kBmClick = 0x00F5,
+};
+enum : int { kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5 };
+enum : std::uint32_t { kErrorInvalidWindowHandle = 1400 };
+
+}  // namespace plat

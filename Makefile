@@ -1,0 +1,44 @@
+# Thin front end over CMake. The two commands of the README:
+#   make demo   build everything, then run the demo under Wine
+#   make test   build everything, then run the whole suite (one SUMMARY line)
+# Both install missing Debian packages first (scripts/install-deps.sh).
+# Builds: build/win (mingw-w64 i686 cross build: stub, tools, win_tests.exe)
+# first, then build/native (unit tests, builder, end-to-end tests, which use
+# the cross build's programs).
+
+JOBS ?= $(shell nproc)
+BUILD := $(CURDIR)/build
+CMAKE_TYPE ?= Release
+
+.PHONY: all deps configure build test demo clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD)/win -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+	  -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE)
+	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE) -DVORLUNE_WIN_BUILD=$(BUILD)/win
+
+# A plain build stops at the first error.
+build: configure
+	cmake --build $(BUILD)/win -j $(JOBS)
+	cmake --build $(BUILD)/native -j $(JOBS)
+
+# The test run builds as much as it can: a target that does not compile
+# shows up as failed tests in the summary instead of hiding all the others.
+test: configure
+	@rm -f $(BUILD)/BUILD_FAILED-*
+	@cmake --build $(BUILD)/win -j $(JOBS) -- -k || \
+	  echo "build of build/win failed" > $(BUILD)/BUILD_FAILED-win
+	@cmake --build $(BUILD)/native -j $(JOBS) -- -k || \
+	  echo "build of build/native failed" > $(BUILD)/BUILD_FAILED-native
+	@JOBS=$(JOBS) VORLUNE_BUILD=$(BUILD) sh scripts/run-tests.sh
+
+demo: build
+	@sh scripts/demo.sh
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,3 @@
+#include "archive/settings.h"
+
+Settings settings;

@@ -1,0 +1,39 @@
+// `inspect SETUP.exe [--json]`: the header and every settings field of a
+// finished setup, read with the installer's own code.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "builder/commands.h"
+#include "builder/file_io.h"
+#include "builder/setup_inspector.h"
+
+namespace builder {
+
+namespace {
+
+struct InspectOptions {
+  std::string setup;
+  bool json = false;
+};
+
+int runInspect(const InspectOptions& o) {
+  std::string bytes, error, out;
+  if (!readWholeFile(o.setup, &bytes, &error)) return commandError(error);
+  const bool ok = inspectSetup(bytes, o.json, &out, &error);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+  return ok ? 0 : commandError(o.setup + ": " + error);
+}
+
+}  // namespace
+
+void registerInspectCommand(CLI::App& app, int* status) {
+  auto options = std::make_shared<InspectOptions>();
+  CLI::App* cmd = app.add_subcommand("inspect", "Show the archive header and settings of a setup");
+  cmd->add_option("SETUP", options->setup, "Setup executable")->required();
+  cmd->add_flag("--json", options->json, "Print one JSON object");
+  cmd->callback([options, status] { *status = runInspect(*options); });
+}
+
+}  // namespace builder

@@ -1,0 +1,30 @@
+// Start-up: prepare the process, read the command line, choose the mode.
+#include "driver/startup.h"
+
+#include "driver/command_line.h"
+#include "driver/end_process.h"
+#include "driver/options.h"
+#include "driver/sequence.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "report/crash_report.h"
+#include "uninstall/uninstaller.h"
+
+void runStub() {
+  // setupCaption is a constant that already holds the installer's name.
+  plat::oleInitialize();
+  instanceHandle = reinterpret_cast<plat::ModuleHandle>(plat::getModuleBase());
+  noteMainThread();
+  parseCommandLine(CommandLineTail(plat::getCommandLine()));
+
+  if (uninstallRequested) {
+    // No crash hook here: a crash while uninstalling gets the system's own handling.
+    if (uninstallName.empty()) showUsage("Product name required");
+    if (uninstallProduct(uninstallName)) scheduleSelfDeletion();
+    endProcess();
+  }
+
+  installCrashHook(installationCrashHook);
+  ownPath = determineOwnPath();
+  runInstallation();
+}

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Draws the installer's icon (resources/vorlune.ico: 16, 24, 32 and 48 pixels)
+# with ImageMagick: a blue tile with a white V over an orange arrow pointing
+# into a tray. Run it again after changing the drawing; the .ico is kept in
+# the tree so that builds do not need ImageMagick.
+set -eu
+cd "$(dirname "$0")/.."
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+convert -size 256x256 xc:none \
+  -fill '#1f5fa8' -draw 'roundrectangle 8,8 247,247 40,40' \
+  -fill '#2f7fd8' -draw 'roundrectangle 20,20 235,130 30,30' \
+  -stroke white -strokewidth 26 -fill none -draw 'polyline 62,44 128,150 194,44' \
+  -stroke none -fill '#f29a2e' -draw 'polygon 98,132 158,132 158,170 190,170 128,222 66,170 98,170' \
+  -fill white -draw 'rectangle 40,228 216,238' \
+  "$tmp/icon.png"
+for size in 16 24 32 48; do
+  convert "$tmp/icon.png" -resize ${size}x${size} "$tmp/icon-$size.png"
+done
+convert "$tmp/icon-16.png" "$tmp/icon-24.png" "$tmp/icon-32.png" "$tmp/icon-48.png" resources/vorlune.ico
+echo "wrote resources/vorlune.ico"

@@ -1,0 +1,37 @@
+#!/bin/sh
+# Runs the whole suite: the native build's tests (unit tests over the fake
+# platform, end-to-end tests under Wine) and the cross build's tests
+# (Windows-side unit tests under Wine), then prints one summary line.
+# Failing tests, or a build that failed, never stop the run early; they are
+# counted, and the exit code is non-zero when anything failed.
+set -u
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${VORLUNE_BUILD:-$ROOT/build}
+JOBS=${JOBS:-$(nproc)}
+RESULTS=$BUILD/test-results
+rm -rf "$RESULTS"
+mkdir -p "$RESULTS"
+# Build steps that failed (written by the Makefile) count as failures.
+for f in "$BUILD"/BUILD_FAILED-*; do
+  [ -f "$f" ] && cp "$f" "$RESULTS/"
+done
+
+run_ctest() {
+  name=$1
+  dir=$BUILD/$name
+  if [ ! -f "$dir/CTestTestfile.cmake" ]; then
+    echo "run-tests: $dir is not configured" | tee "$RESULTS/$name.missing"
+    return
+  fi
+  echo "run-tests: ctest in $dir (-j$JOBS)"
+  ctest --test-dir "$dir" -j "$JOBS" --output-on-failure --no-tests=error \
+    --output-junit "$RESULTS/$name.xml" >"$RESULTS/$name.log" 2>&1
+  echo "ctest exit $?" >>"$RESULTS/$name.log"
+  echo "run-tests: full output in $RESULTS/$name.log"
+  # Failures with their output, then ctest's own totals.
+  grep -E "^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*|Failed|tests passed" "$RESULTS/$name.log" | tail -n 40 || true
+}
+
+run_ctest native
+run_ctest win
+exec python3 "$ROOT/scripts/test_summary.py" "$RESULTS"

@@ -1,0 +1,71 @@
+#include "sg_core/folders.h"
+
+#include "platform/files.h"
+#include "platform/system.h"
+#include "sg_core/file_finder.h"
+#include "sg_core/paths.h"
+#include "sg_core/remove_rename.h"
+
+bool DirectoryExists(const std::string& path) {
+  if (IsBlankName(path)) return false;
+  // Entering the folder is the test that also works for network shares and
+  // for folders whose attributes cannot be read.
+  std::string current = CurrentDirectory();
+  if (plat::setCurrentDirectory(path)) {
+    plat::setCurrentDirectory(current);
+    return true;
+  }
+  return plat::getLastError() == plat::kErrorAccessDenied;
+}
+
+bool CreateFolderTree(const std::string& path) {
+  if (IsBlankName(path)) {
+    plat::setLastError(plat::kErrorInvalidParameter);
+    return false;
+  }
+  if (DirectoryExists(path)) return true;
+  std::string parent = FolderPart(path);
+  if (parent == path) return true;
+  // Parents of 3 characters or fewer are drive roots ("C:\") or nothing.
+  if (parent.size() >= 4 && !DirectoryExists(parent) && !CreateFolderTree(parent)) return false;
+  plat::createDirectory(path);
+  return DirectoryExists(path);
+}
+
+bool RemoveFolder(const std::string& path) {
+  if (path.size() <= 3) return false;
+  std::string folder = path;
+  if (folder.back() == '\\') folder.pop_back();
+  return plat::removeDirectory(folder);
+}
+
+bool DeleteFolderTree(const std::string& path, std::uint32_t options) {
+  std::string folder = path;
+  while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.pop_back();
+  while (!folder.empty() && (folder.front() == ' ' || folder.front() == '\t')) folder.erase(0, 1);
+  if (folder.size() <= 3 || SamePath(folder, WindowsFolder())) return false;
+
+  bool ok = true;
+  std::uint32_t firstError = 0;
+  auto failed = [&]() {
+    if (ok) firstError = plat::getLastError();
+    ok = false;
+  };
+  {
+    FileFinder finder;
+    FoundFile entry;
+    for (bool more = finder.FindFirst(JoinPath(folder, "*.*"), entry); more; more = finder.FindNext(entry)) {
+      std::string full = JoinPath(folder, entry.name);
+      bool done = (entry.attributes & plat::kAttrDirectory) ? DeleteFolderTree(full, options) : RemoveFile(full, options);
+      if (!done) failed();
+    }
+  }  // the search is closed before the folder is removed
+  if (!RemoveFolder(folder)) failed();
+  plat::setLastError(firstError);
+  return ok;
+}
+
+std::string CurrentDirectory() { return plat::getCurrentDirectory(); }
+std::string ExecutableFolder() { return FolderPart(plat::getModuleFileName()); }
+std::string ExecutableName() { return FileNamePart(plat::getModuleFileName()); }
+std::string WindowsFolder() { return plat::getWindowsDirectory(); }

@@ -1,0 +1,117 @@
+#include "sg_core/remove_rename.h"
+
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "sg_core/file_tests.h"
+#include "sg_core/folders.h"
+#include "sg_core/paths.h"
+#include "sg_core/temp_files.h"
+#include "sg_core/wininit.h"
+
+namespace {
+
+constexpr std::uint32_t kRecycleFlags = 0x454;  // FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI
+constexpr std::uint32_t kPlatformNt = 2;       // VER_PLATFORM_WIN32_NT
+
+bool isNtPlatform() {
+  plat::OsVersion version;
+  return plat::getVersionEx(&version) && version.platformId == kPlatformNt;
+}
+
+// Windows versions before NT carried out wininit.ini only when their
+// wininit.exe was there to read it.
+bool hasWininit() { return FileExists(JoinPath(WindowsFolder(), "wininit.exe")); }
+
+bool removeAtRestart(const std::string& name) {
+  if (isNtPlatform()) {
+    if (plat::moveFileEx(name, std::string(), plat::kMoveFileDelayUntilReboot)) return true;
+    std::uint32_t error = plat::getLastError();
+    if (!hasWininit()) {
+      plat::setLastError(error);
+      return false;
+    }
+  }
+  return AddWininitRename("NUL", ShortPathName(name));
+}
+
+bool renameAtRestart(const std::string& source, const std::string& target) {
+  if (isNtPlatform()) {
+    if (plat::moveFileEx(source, target, plat::kMoveFileDelayUntilReboot | plat::kMoveFileReplaceExisting)) {
+      plat::setLastError(plat::kErrorBusy);
+      return true;
+    }
+    std::uint32_t error = plat::getLastError();
+    if (!hasWininit()) {
+      plat::setLastError(error);
+      return false;
+    }
+  }
+  if (!AddWininitRename(ShortPathName(target), ShortPathName(source))) return false;
+  plat::setLastError(plat::kErrorBusy);
+  return true;
+}
+
+}  // namespace
+
+bool RemoveFile(const std::string& name, std::uint32_t options) {
+  if (IsBlankName(name)) {
+    plat::setLastError(plat::kErrorInvalidParameter);
+    return false;
+  }
+  for (;;) {
+    if (!(options & kRemoveKeepReadOnly)) SetReadOnly(name, false);
+    if (options & kRemoveAtRestart) return removeAtRestart(name);
+    if (options & kRemoveToRecycleBin) return plat::shFileDelete(name, kRecycleFlags) == 0;
+    if (plat::deleteFile(name)) return true;
+    if (!(options & kRemoveRestartIfBusy)) return false;
+    std::uint32_t error = plat::getLastError();
+    if (error == plat::kErrorFileNotFound || error == plat::kErrorPathNotFound) return false;
+    options |= kRemoveAtRestart;
+  }
+}
+
+bool RenameFile(const std::string& source, std::uint32_t options, const std::string& targetName) {
+  if (IsBlankName(source) || IsBlankName(targetName)) {
+    plat::setLastError(plat::kErrorInvalidParameter);
+    return false;
+  }
+  if (!FileExists(source)) {
+    plat::setLastError(plat::kErrorFileNotFound);
+    return false;
+  }
+  if (source == targetName) {
+    plat::setLastError(plat::kErrorInvalidParameter);
+    return true;
+  }
+  std::string target = targetName;
+  if (options & kRenameIntoFolder) target = JoinPath(target, FileNamePart(source));
+  if ((options & kRenameRefuseReadOnly) && HasReadOnly(target)) {
+    plat::setLastError(plat::kErrorAccessDenied);
+    return false;
+  }
+  // A change of letter case only renames the file itself: deleting "the
+  // target" would delete the source.
+  if (!EqualsIgnoringCase(source, target)) {
+    if (options & kRenameTargetMustExist) {
+      if (!FileExists(target)) {
+        plat::setLastError(plat::kErrorFileNotFound);
+        return false;
+      }
+      RemoveFile(target);
+    } else if (options & kRenameNeverReplace) {
+      if (FileExists(target)) {
+        plat::setLastError(plat::kErrorFileExists);
+        return false;
+      }
+    } else if (FileExists(target)) {
+      RemoveFile(target);
+    }
+  }
+  if (options & kRenameCreateFolder) CreateFolderTree(FolderPart(target));
+  if (options & kRenameAtRestart) return renameAtRestart(source, target);
+  if (plat::moveFile(source, target)) return true;
+  std::uint32_t error = plat::getLastError();
+  plat::setLastError(FileIsLocked(target) ? plat::kErrorSharingViolation : error);
+  return false;
+}

@@ -1,0 +1,21 @@
+// Whole-file helpers: each opens, does its work and closes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sg_core/datetime.h"
+#include "sg_core/file_error.h"
+
+// The whole file into out (empty on failure). Files of 2 GiB or more give 16.
+FileError ReadWholeFile(const std::string& name, std::string& out);
+// Creates or truncates the file and writes length bytes; a length of
+// kUpToZero writes up to the terminating zero.
+constexpr std::int32_t kUpToZero = INT32_MAX;
+FileError WriteWholeFile(const std::string& name, const void* bytes, std::int32_t length);
+FileError WriteWholeFile(const std::string& name, const std::string& text);
+// A new file in the temporary folder holding the bytes; its name goes to
+// nameOut even when writing fails.
+bool WriteTempFile(const void* bytes, std::int32_t length, std::string& nameOut);
+// The file's last-write time, given in local time.
+bool SetFileLastWriteTime(const std::string& name, const DateTime& localTime);

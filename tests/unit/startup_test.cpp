@@ -1,0 +1,69 @@
+// Start-up as a whole: command line to mode, over the fake platform.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/options.h"
+#include "driver/startup.h"
+#include "platform/fake/fake.h"
+
+namespace {
+
+class Startup : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    commandLineOptions = CommandLineOptions();
+    ownPath.clear();
+  }
+  void TearDown() override { commandLineOptions = CommandLineOptions(); }
+
+  // Runs the program with the given command line; returns the exit code.
+  int run(const std::string& commandLine) {
+    fake::machine().commandLine = commandLine;
+    try {
+      runStub();
+    } catch (const fake::ProcessExit& exit) {
+      return static_cast<int>(exit.code);
+    }
+    return -1;
+  }
+  std::string lastBoxText() {
+    const auto& boxes = fake::messageBoxes();
+    return boxes.empty() ? std::string() : boxes.back().text;
+  }
+};
+
+TEST_F(Startup, UsageMessagesEndTheRun) {
+  struct Case {
+    const char* commandLine;
+    const char* text;  // how the box text begins
+  } cases[] = {
+      {"C:\\Setup\\setup.exe /Uninstall", "Product name required\r\n\r\nUsage:\r\nsetup.exe [/a] [/b1:"},
+      {"\"C:\\Setup\\setup.exe\" /u", "Product name required\r\n"},
+      {"C:\\Setup\\setup.exe x", "Unexpected command line parameter:\nx\r\n\r\nUsage:\r\n"},
+      {"C:\\Setup\\setup.exe /a /zap", "Illegal command line atom:\nzap\r\n\r\nUsage:\r\n"},
+      {"C:\\Setup\\setup.exe /r:run.exe", "Illegal command line atom:\nr:run.exe\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    SetUp();
+    EXPECT_EQ(run(c.commandLine), 1);
+    ASSERT_EQ(fake::messageBoxes().size(), 1u);
+    EXPECT_EQ(lastBoxText().substr(0, std::string(c.text).size()), c.text);
+    EXPECT_EQ(fake::messageBoxes().back().caption, "FATAL ERROR - Vorlune Setup");
+    // Nothing was looked at beyond the command line.
+    EXPECT_TRUE(ownPath.empty());
+  }
+}
+
+TEST_F(Startup, InstallModeWithoutArchiveShowsTheNotice) {
+  EXPECT_EQ(run("\"C:\\Setup\\setup\" /a /d:\"C:\\My Dir\""), 1);
+  EXPECT_TRUE(automaticMode);
+  EXPECT_EQ(installDir, "C:\\My Dir");
+  EXPECT_EQ(ownPath, "C:\\Setup\\setup.EXE");
+  ASSERT_FALSE(fake::messageBoxes().empty());
+  EXPECT_NE(lastBoxText().find("There is no installation archive present."), std::string::npos) << lastBoxText();
+}
+
+}  // namespace
