@@ -22,7 +22,7 @@ LevelParams paramsFor(PackLevel level) {
     case PackLevel::Fast:
       return {{4, 32, 18}, false};
     case PackLevel::Best:
-      return {{256, 512, 22}, true};
+      return {{96, 256, 22}, true};
     case PackLevel::Default:
     default:
       return {{16, 128, 22}, true};

@@ -45,7 +45,10 @@ std::int32_t regOpenKeyEx(KeyHandle parent, const std::string& subKey, std::uint
 std::int32_t regCreateKeyEx(KeyHandle parent, const std::string& subKey, std::uint32_t access, KeyHandle* out,
                             std::uint32_t* disposition);
 std::int32_t regCloseKey(KeyHandle key);
-// Reads type and raw data (exactly as stored: no terminating zero is added).
+// Reads type and data. Binary, number and multi-string data come back
+// exactly as stored; REG_SZ and REG_EXPAND_SZ come back as their text, up
+// to the first zero byte, whether or not the writer stored a terminator
+// (Windows keeps what was written; Wine adds one).
 std::int32_t regQueryValueEx(KeyHandle key, const std::string& name, std::uint32_t* type, std::string* data);
 std::int32_t regSetValueEx(KeyHandle key, const std::string& name, std::uint32_t type, const std::string& data);
 std::int32_t regDeleteValue(KeyHandle key, const std::string& name);

@@ -5,7 +5,9 @@
 
 namespace plat {
 
-// SHGetSpecialFolderPathA looked up in shell32 (once). Sets *available.
+// SHGetSpecialFolderPathA looked up in shell32 together with SHChangeNotify
+// (kept once found, asked again while missing). Sets *available; *out is
+// the folder as the shell gives it, empty on failure.
 bool shGetSpecialFolderPath(int csidl, std::string* out, bool create, bool* available = nullptr);
 // ShellExecuteA; returns the instance value (> 32 on success).
 std::intptr_t shellExecute(WindowHandle owner, const std::string& verb, const std::string& file,

@@ -63,6 +63,12 @@ enum : std::uint32_t {
   kErrorCancelled = 1223,
   kErrorBadPathname = 161,
   kErrorDiskFull = 112,
+  kErrorNegativeSeek = 131,
+  kErrorEnvVarNotFound = 203,
+  kErrorDirectory = 267,
+  kErrorKeyDeleted = 1018,
+  kErrorNoneMapped = 1332,
+  kErrorResourceTypeNotFound = 1813,
 };
 
 // A Windows FILETIME: 100-ns intervals since 1601-01-01, as one 64-bit value.

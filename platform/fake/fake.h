@@ -5,7 +5,8 @@
 // the code under test, and inspect what it left behind. Everything here is
 // process-wide and single-threaded, like the installer itself.
 //
-// fake::reset() gives the standard machine:
+// fake::reset() gives the standard machine (tests/unit resets it before
+// every test):
 //   - drive C: fixed, 100 GiB total, 50 GiB free, 4096-byte clusters
 //     (8 sectors of 512 bytes); no other drive;
 //   - folders C:\Windows, C:\Windows\System32, C:\Windows\Fonts, C:\Temp,

@@ -15,7 +15,6 @@ namespace {
 
 const std::uint32_t kReadWrite = kGenericRead | kGenericWrite;
 const std::uint32_t kBackupSemantics = 0x02000000u;
-const std::uint32_t kErrorNegativeSeek = 131;
 
 // Two opens of one file get along when each one's access is allowed by the
 // other's sharing.

@@ -14,7 +14,6 @@ using namespace fake::detail;
 
 namespace {
 
-const std::uint32_t kErrorDirectory = 267;
 const std::uint32_t kSettableAttributes = 0x31A7;  // RO, hidden, system, archive, normal, temporary, offline, not indexed
 
 // Finds an existing node, or fails with what Windows reports for the name.
@@ -282,7 +281,7 @@ std::string getTempFileName(const std::string& folder, const std::string& prefix
     if (number == 0) continue;
     char hex[8];
     std::snprintf(hex, sizeof hex, "%X", number);
-    std::string name = base + hex + ".TMP";
+    std::string name = base + hex + ".tmp";
     if (unique) return name;
     Path p;
     std::uint32_t error = 0;

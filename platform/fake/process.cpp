@@ -25,7 +25,6 @@ using namespace fake::detail;
 namespace {
 
 const std::uint32_t kStillActive = 259;
-const std::uint32_t kErrorDirectory = 267;
 
 // The program a command line starts: its first word, quoted or not.
 std::string programOf(const std::string& application, const std::string& commandLine) {

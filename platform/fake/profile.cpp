@@ -122,7 +122,6 @@ bool writePrivateProfileString(const std::string& section, const std::string& ke
 }
 
 bool getFileVersion(const std::string& path, FileVersion* out) {
-  const std::uint32_t kErrorResourceTypeNotFound = 1813;
   Path p;
   std::uint32_t error = 0;
   if (!parsePath(path, &p, &error)) return fail(error);
@@ -135,7 +134,6 @@ bool getFileVersion(const std::string& path, FileVersion* out) {
 }
 
 bool getFileVersionString(const std::string& path, const std::string& name, std::string* out) {
-  const std::uint32_t kErrorResourceTypeNotFound = 1813;
   Path p;
   std::uint32_t error = 0;
   if (!parsePath(path, &p, &error)) return fail(error);

@@ -1,6 +1,7 @@
 // The fake registry: five hives of keys with typed values, kept in
 // creation order, reached through handles with access rights.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/fake/state.h"
 #include "platform/registry.h"
@@ -193,8 +194,6 @@ using namespace fake::detail;
 
 namespace {
 
-const std::int32_t kErrorKeyDeleted = 1018;
-
 // The key behind a handle, with the access it was opened with; 0 or an error.
 std::int32_t keyOf(KeyHandle h, RegKeyPtr* key, std::uint32_t* access) {
   auto hive = state().hives.find(h);
@@ -279,7 +278,10 @@ std::int32_t regQueryValueEx(KeyHandle h, const std::string& name, std::uint32_t
   RegValue* v = findValue(*key, name);
   if (!v) return kErrorFileNotFound;
   if (type) *type = v->type;
-  if (data) *data = v->data;
+  if (data) {
+    *data = v->data;
+    if (v->type == kRegSz || v->type == kRegExpandSz) data->resize(std::strlen(data->c_str()));
+  }
   return 0;
 }
 

@@ -29,7 +29,7 @@ namespace plat {
 using namespace fake::detail;
 
 bool shGetSpecialFolderPath(int csidl, std::string* out, bool create, bool* available) {
-  bool present = !functionMissing("SHGetSpecialFolderPathA");
+  bool present = !functionMissing("SHGetSpecialFolderPathA") && !functionMissing("SHChangeNotify");
   if (available) *available = present;
   out->clear();
   if (!present) return fail(kErrorCallNotImplemented);

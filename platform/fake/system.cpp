@@ -94,7 +94,7 @@ bool revertWow64FsRedirection(std::uintptr_t cookie) {
 
 bool getEnvironmentVariable(const std::string& name, std::string* value) {
   auto it = state().environment.find(lower(name));
-  if (it == state().environment.end()) return fail(203);  // ERROR_ENVVAR_NOT_FOUND
+  if (it == state().environment.end()) return fail(kErrorEnvVarNotFound);
   *value = it->second.substr(it->second.find('=') + 1);
   return true;
 }

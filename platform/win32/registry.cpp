@@ -1,4 +1,5 @@
 // Registry (advapi32): thin calls returning the Windows error code.
+#include <cstring>
 #include <vector>
 
 #include "platform/registry.h"
@@ -48,7 +49,10 @@ std::int32_t regQueryValueEx(KeyHandle k, const std::string& name, std::uint32_t
     }
     if (r == ERROR_SUCCESS) {
       if (type) *type = t;
-      if (data) data->assign(reinterpret_cast<const char*>(buffer.data()), got);
+      if (data) {
+        data->assign(reinterpret_cast<const char*>(buffer.data()), got);
+        if (t == REG_SZ || t == REG_EXPAND_SZ) data->resize(std::strlen(data->c_str()));
+      }
     }
     return r;
   }

@@ -12,7 +12,11 @@ namespace plat {
 
 bool shGetSpecialFolderPath(int csidl, std::string* out, bool create, bool* available) {
   using Fn = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
-  static Fn fn = win32::lookup<Fn>("shell32.dll", "SHGetSpecialFolderPathA");
+  // Found once and kept; a shell without it (or without SHChangeNotify,
+  // which goes with it) is asked again at the next call.
+  static Fn fn = nullptr;
+  if (!fn && win32::lookup<void (*)()>("shell32.dll", "SHChangeNotify"))
+    fn = win32::lookup<Fn>("shell32.dll", "SHGetSpecialFolderPathA");
   if (available) *available = fn != nullptr;
   out->clear();
   if (!fn) {

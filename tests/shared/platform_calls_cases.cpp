@@ -3,6 +3,8 @@
 // real API. A difference here means the fake misleads the native tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@
 using namespace plat;
 
 namespace {
+
+std::string lower(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
 
 class PlatformCalls : public testing::Test {
  protected:
@@ -213,12 +220,8 @@ TEST_F(PlatformCalls, FindWildcards) {
   };
   for (const FindCase& c : cases) {
     std::vector<std::string> names = list(c.pattern);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      std::string x = a, y = b;
-      for (char& ch : x) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      for (char& ch : y) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      return x < y;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
     EXPECT_EQ(names, c.names) << c.pattern;
   }
 }
@@ -227,9 +230,10 @@ TEST_F(PlatformCalls, TempFileNamesCreateTheFile) {
   std::string name = getTempFileName(root, "SGT", 0);
   ASSERT_FALSE(name.empty());
   EXPECT_EQ(name.compare(0, root.size() + 4, root + "\\SGT"), 0) << name;
-  EXPECT_EQ(name.substr(name.size() - 4), ".TMP");
+  EXPECT_EQ(lower(name.substr(name.size() - 4)), ".tmp");
   EXPECT_NE(getFileAttributes(name), kInvalidAttributes);
-  EXPECT_EQ(getTempFileName(root, "SGT", 0xBEEF), root + "\\SGTBEEF.TMP");
+  // Windows writes the number in upper case, Wine in lower case.
+  EXPECT_EQ(lower(getTempFileName(root, "SGT", 0xBEEF)), lower(root + "\\SGTBEEF.TMP"));
   EXPECT_EQ(getFileAttributes(root + "\\SGTBEEF.TMP"), kInvalidAttributes);
 }
 
@@ -279,13 +283,15 @@ TEST_F(PlatformRegistry, ValuesKeepTypesAndBytes) {
     std::string data;
   } cases[] = {
       {"text", kRegSz, "no terminating zero"},
-      {"expand", kRegExpandSz, std::string("%TEMP%\0", 7)},
+      {"expand", kRegExpandSz, "%TEMP%"},
       {"number", kRegDword, std::string("\x2a\x00\x00\x00", 4)},
       {"multi", kRegMultiSz, std::string("a\0b\0\0", 5)},
       {"bytes", kRegBinary, std::string("\x00\xff\x10", 3)},
       {"", kRegSz, "default"},
   };
   for (auto& c : cases) ASSERT_EQ(regSetValueEx(key, c.name, c.type, c.data), 0) << c.name;
+  // Texts stored with a terminator read back the same as those without.
+  ASSERT_EQ(regSetValueEx(key, "terminated", kRegSz, std::string("ends\0", 5)), 0);
   for (auto& c : cases) {
     std::uint32_t type = 0;
     std::string data;
@@ -295,6 +301,8 @@ TEST_F(PlatformRegistry, ValuesKeepTypesAndBytes) {
   }
   std::uint32_t type = 0;
   std::string data;
+  ASSERT_EQ(regQueryValueEx(key, "terminated", &type, &data), 0);
+  EXPECT_EQ(data, "ends");
   EXPECT_EQ(regQueryValueEx(key, "missing", &type, &data), kErrorFileNotFound);
   EXPECT_EQ(regQueryValueEx(key, "TEXT", &type, &data), 0);
   EXPECT_EQ(regDeleteValue(key, "missing"), kErrorFileNotFound);

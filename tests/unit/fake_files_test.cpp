@@ -372,10 +372,10 @@ TEST(FakeFiles, TempFileNames) {
   EXPECT_EQ(getTempPath(), "C:\\Temp\\");
   std::string a = getTempFileName("C:\\Temp", "SGTX", 0);
   std::string b = getTempFileName("C:\\Temp\\", "SGT", 0);
-  EXPECT_EQ(a, "C:\\Temp\\SGT1.TMP");
-  EXPECT_EQ(b, "C:\\Temp\\SGT2.TMP");
+  EXPECT_EQ(a, "C:\\Temp\\SGT1.tmp");
+  EXPECT_EQ(b, "C:\\Temp\\SGT2.tmp");
   EXPECT_TRUE(fake::exists(a));
-  EXPECT_EQ(getTempFileName("C:\\Temp", "ab", 0x1A2B), "C:\\Temp\\ab1A2B.TMP");
+  EXPECT_EQ(getTempFileName("C:\\Temp", "ab", 0x1A2B), "C:\\Temp\\ab1A2B.tmp");
   EXPECT_FALSE(fake::exists("C:\\Temp\\ab1A2B.TMP"));  // a given number creates nothing
   EXPECT_EQ(getTempFileName("C:\\NoTemp", "SGT", 0), "");
   EXPECT_EQ(getLastError(), kErrorPathNotFound);

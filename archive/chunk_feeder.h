@@ -1,0 +1,28 @@
+// Cutting the data area into chunks and feeding their contents to the
+// record stream.
+//
+// Each chunk is an i32 length L (1 or more), the u32 ArchiveChecksum of
+// its L stored bytes and the stored bytes themselves: a packed block when
+// the product packs its data, else the plain content.
+#pragma once
+
+#include <cstdint>
+
+#include "archive/record_assembler.h"
+
+struct ChunkFeeder {
+  const std::uint8_t* data = nullptr;  // the data area
+  std::int64_t position = 0;           // next unread byte
+  std::int64_t unread = 0;             // bytes from position to the end
+  bool testChecksums = false;          // flag word 2 bit 0x1
+  bool packed = false;                 // flag word 1 bit 0x20
+
+  ChunkFeeder() = default;
+  ChunkFeeder(const std::uint8_t* area, std::int64_t size, bool checksums, bool packedData)
+      : data(area), unread(size), testChecksums(checksums), packed(packedData) {}
+};
+
+// Reads the next chunk and appends its content to `records`. 0 on success,
+// else the error number: 61 when no chunk fits in the unread bytes, 62 for
+// a wrong chunk checksum, 60 for a block that does not unpack.
+int feedChunk(ChunkFeeder* feeder, RecordAssembler* records);
