@@ -29,7 +29,7 @@ run_ctest() {
   echo "ctest exit $?" >>"$RESULTS/$name.log"
   echo "run-tests: full output in $RESULTS/$name.log"
   # Failures with their output, then ctest's own totals.
-  grep -E "^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*|Failed|tests passed" "$RESULTS/$name.log" | tail -n 40 || true
+  grep -E "\*\*\*(Failed|Timeout|Exception|Not Run)|tests passed" "$RESULTS/$name.log" | tail -n 40 || true
 }
 
 run_ctest native

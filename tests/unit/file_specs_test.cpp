@@ -32,7 +32,8 @@ TEST(ResolveRelative, Rules) {
       {"..\\..\\..\\x", "C:\\App", true, "C:\\x"},  // a drive root is its own parent
       {"..\\x", "C:\\", true, "C:\\x"},
       {"..\\x", "\\\\srv\\share\\dir", true, "\\\\srv\\share\\x"},
-      {"..\\..\\x", "\\\\srv\\share", true, "\\\\srv\\x"},
+      {"..\\x", "\\\\srv\\share", true, "\\\\srv\\x"},
+      {"..\\..\\x", "\\\\srv\\share", true, "\\\\srv\\..\\x"},
       {"..\\..\\x", "\\\\srv\\share\\dir", true, "\\\\srv\\x"},
       {"..\\..\\..\\x", "\\\\srv\\share\\dir", true, "\\\\srv\\..\\x"},  // no parent above \\srv
       {"..\\x", "\\a\\b", true, "\\a\\x"},

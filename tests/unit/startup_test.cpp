@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "archive/archive_state.h"
 #include "driver/options.h"
 #include "driver/startup.h"
 #include "platform/fake/fake.h"
+#include "tests/unit/archive_synthetic_pe.h"
 
 namespace {
 
@@ -16,7 +18,10 @@ class Startup : public testing::Test {
     commandLineOptions = CommandLineOptions();
     ownPath.clear();
   }
-  void TearDown() override { commandLineOptions = CommandLineOptions(); }
+  void TearDown() override {
+    commandLineOptions = CommandLineOptions();
+    archiveLocation.ownFile.Close();
+  }
 
   // Runs the program with the given command line; returns the exit code.
   int run(const std::string& commandLine) {
@@ -58,6 +63,10 @@ TEST_F(Startup, UsageMessagesEndTheRun) {
 }
 
 TEST_F(Startup, InstallModeWithoutArchiveShowsTheNotice) {
+  // A program image with the usual sections and no archive.
+  const synthetic_pe::Pe pe = synthetic_pe::make(synthetic_pe::standardSections({{".reloc", std::string(0x200, 'L'), 0x4000}}, 3));
+  fake::putFile("C:\\Setup\\setup.exe", pe.bytes);
+  fake::setModuleImage(std::string(0x5000, '\0'));
   EXPECT_EQ(run("\"C:\\Setup\\setup\" /a /d:\"C:\\My Dir\""), 1);
   EXPECT_TRUE(automaticMode);
   EXPECT_EQ(installDir, "C:\\My Dir");

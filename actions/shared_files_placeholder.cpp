@@ -1,0 +1,4 @@
+// placeholder until the shared-file lists land
+#include "actions/shared_files.h"
+
+void addToSharedLists(const FileRecordFields&, const std::string&) {}

@@ -1,0 +1,216 @@
+#include "archive/data_area.h"
+
+#include <cstring>
+
+#include "actions/folder_variables.h"
+#include "actions/install_file.h"
+#include "actions/shared_files.h"
+#include "archive/archive_state.h"
+#include "archive/checksum.h"
+#include "archive/chunk_feeder.h"
+#include "archive/data_area_errors.h"
+#include "archive/file_record_reader.h"
+#include "archive/flags.h"
+#include "archive/record_assembler.h"
+#include "archive/settings.h"
+#include "driver/end_process.h"
+#include "driver/options.h"
+#include "platform/ui.h"
+#include "report/errors.h"
+#include "report/ui_hooks.h"
+#include "sg_core/folders.h"
+#include "sg_core/paths.h"
+
+DataAreaUi dataAreaUi;
+
+namespace {
+
+void progress(int percent) {
+  if (dataAreaUi.setProgressPosition) dataAreaUi.setProgressPosition(percent);
+}
+void status(int number) {
+  if (dataAreaUi.showStatus) dataAreaUi.showStatus(number);
+}
+void waitPhase() {
+  if (dataAreaUi.waitPhaseDelay) dataAreaUi.waitPhaseDelay();
+}
+void pumpMessages() {
+  if (dataAreaUi.pumpMessages) dataAreaUi.pumpMessages();
+}
+
+bool askOkCancel(const std::string& text, const std::string& caption) {
+  if (dataAreaUi.askOkCancel) return dataAreaUi.askOkCancel(text, caption);
+  return plat::messageBox(reportOwner(), text, caption, plat::kMbOkCancel | plat::kMbIconQuestion) == plat::kIdOk;
+}
+
+// Asks for the volume before another try; Cancel, once confirmed, ends the
+// installation.
+void askForVolume(int attempts, int volume, const std::string& path) {
+  std::string text = attempts > 1 ? reportString(30) + "\r\n\r\n" : std::string();
+  const char drive = DriveLetter(path);
+  text += fillPattern(fillPattern(reportString(26), 'd', std::to_string(volume)), 'c',
+                      drive ? std::string(1, drive) : std::string());
+  if (!askOkCancel(text, reportString(27)) && reportQuestion(reportString(28), reportString(20))) endProcess();
+}
+
+// Opens volume `volume` until its sequence word is the expected one. The
+// file is left open at its first data byte; its data length goes to *size.
+void openVolume(int volume, const std::string& path, std::int32_t sequence, DiskFile* file, std::int64_t* size) {
+  for (int attempts = 0;; ) {
+    if (attempts > 0) askForVolume(attempts, volume, path);
+    if (file->Open(path, kModeReadShared) != 0) {
+      ++attempts;
+      continue;
+    }
+    std::int32_t word = 0;
+    *size = file->Size();
+    if (*size > 4 && file->Read(&word, 4) && word == sequence) {
+      *size -= 4;
+      return;
+    }
+    file->Close();
+    attempts = 2;
+  }
+}
+
+// Fills [have, dataSize) of the buffer from volumes 2, 3, ...
+int readVolumes(const DataAreaSource& source, std::int64_t have, std::string* buffer) {
+  const std::int64_t dataSize = source.dataSize;
+  std::int64_t missing = dataSize - have;
+  std::int32_t sequence = source.volumeSequence;
+  for (int volume = 2; missing > 0; ++volume) {
+    progress(static_cast<int>(3 + ((dataSize - missing) * 17) / dataSize));
+    const std::string path = JoinPath(source.volumeFolder, source.volumeBaseName + std::to_string(volume) + ".ZOR");
+    DiskFile file;
+    std::int64_t size = 0;
+    openVolume(volume, path, sequence, &file, &size);
+    ++sequence;
+    // A volume never holds more than is still missing; should one do so,
+    // its surplus is not read, so nothing lands outside the buffer.
+    const std::int64_t n = size < missing ? size : missing;
+    if (!file.Read(&(*buffer)[static_cast<std::size_t>(dataSize - missing)], static_cast<std::int32_t>(n)))
+      return kErrorVolumeRead;
+    missing -= n;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int assembleDataAreaFrom(const DataAreaSource& source, AssembledDataArea* out) {
+  const std::int64_t dataSize = source.dataSize < 0 ? 0 : source.dataSize;
+  out->buffer.clear();
+  out->view = nullptr;
+  out->size = static_cast<std::int32_t>(dataSize);
+  std::int64_t have = 0;
+  if (!source.fromFile) {
+    have = source.imageHave < 0 ? 0 : source.imageHave;
+    if (have >= dataSize) {
+      out->view = source.image;
+    } else {
+      out->buffer.assign(static_cast<std::size_t>(dataSize), '\0');
+      if (have > 0) std::memcpy(&out->buffer[0], source.image, static_cast<std::size_t>(have));
+    }
+  } else {
+    out->buffer.assign(static_cast<std::size_t>(dataSize), '\0');
+    // Bytes behind the data area in the file are not read: the buffer is
+    // exactly DataSize long.
+    have = source.fileHave < 0 ? 0 : (source.fileHave < dataSize ? source.fileHave : dataSize);
+    if (have > 0 && !source.file->ReadAt(source.fileOffset, &out->buffer[0], static_cast<std::int32_t>(have)))
+      return kDataReadFailed;
+  }
+  if (have < dataSize) {
+    const int code = readVolumes(source, have, &out->buffer);
+    if (code != 0) return code;
+  }
+  waitPhase();
+  status(62);
+  progress(21);
+  if (ArchiveChecksum(out->data(), out->size) != source.dataChecksum) return kErrorDataChecksum;
+  waitPhase();
+  status(54);
+  progress(25);
+  return 0;
+}
+
+AssembledDataArea assembleDataArea() {
+  const ArchiveLocation& where = archiveLocation;
+  DataAreaSource source;
+  source.dataSize = archiveHeader.DataSize;
+  source.dataChecksum = archiveHeader.DataChecksum;
+  source.fromFile = settings.ReadDataFromFile != 0;
+  // The image part ends with the archive bytes the section holds, and never
+  // reaches past the section's raw data.
+  std::int64_t imageEnd = archiveHeader.ImageArchiveSize;
+  if (imageEnd > where.sectionRawSize) imageEnd = where.sectionRawSize;
+  source.image = where.sectionBase + where.dataStart;
+  source.imageHave = imageEnd - where.dataStart;
+  source.file = &archiveLocation.ownFile;
+  source.fileOffset = static_cast<std::int64_t>(where.sectionRawOffset) + where.dataStart;
+  source.fileHave = where.ownFileSize - source.fileOffset;
+  source.volumeFolder = ExecutableFolder();
+  source.volumeBaseName = settings.VolumeBaseName;
+  source.volumeSequence = settings.VolumeSequence;
+
+  AssembledDataArea area;
+  const int code = assembleDataAreaFrom(source, &area);
+  if (code == kDataReadFailed) fatal("Error code 2: failed to read archive data");
+  if (code != 0) reportCorrupt(code);
+  return area;
+}
+
+int extractFilesFrom(const AssembledDataArea& area, const ExtractionContext& context) {
+  ChunkFeeder feeder(area.data(), area.size, context.testChecksums, context.packed);
+  RecordAssembler records;
+  std::string record;
+  const std::int64_t fileCount = static_cast<std::int64_t>(context.fileSizes.size());
+  for (std::int64_t i = 0; i < fileCount; ++i) {
+    while (!records.takeRecord(&record)) {
+      status(29);
+      const int code = feedChunk(&feeder, &records);
+      if (code != 0) return code;
+    }
+    if (dataAreaUi.restartPhaseTimer) dataAreaUi.restartPhaseTimer();
+    progress(static_cast<int>(28 + (i * 62) / fileCount));
+    FileRecord file;
+    int code = readFileRecord(record, context.fileSizes[static_cast<std::size_t>(i)], &file, pumpMessages);
+    if (code != 0) return code;
+    FileTarget target;
+    code = computeTargetPath(&file, context.folders, &target);
+    if (code != 0) return code;
+    addToSharedLists(file, target.path);
+    if (context.installFile) context.installFile(file, target);
+  }
+  if (feeder.unread > 0) return kErrorDataLeftUnread;
+  if (records.hasUnread()) return kErrorRecordsLeftOver;
+  return 0;
+}
+
+namespace {
+
+std::string expandFolderText(const std::string& text) {
+  std::string expanded = text;
+  ExpandFolderVariables(expanded);
+  return expanded;
+}
+
+}  // namespace
+
+void extractFiles(AssembledDataArea* area) {
+  ExtractionContext context;
+  context.fileSizes = archiveHeader.FileSizes;
+  context.testChecksums = settings.ProductFlags.word2Has(kWord2TestDataChecksums);
+  context.packed = settings.ProductFlags.word1Has(kWord1PackedData);
+  context.folders.installDir = installDir;
+  context.folders.sharedPath = settings.SharedPath;
+  context.folders.fontsFolder = expandFolderText("%FontDir%");
+  context.folders.systemFolder = expandFolderText("%SystemDir%");
+  context.folders.dataFolder = JoinPath(installDir, settings.UninstallSubdir);
+  context.folders.expandFolderVariables = expandFolderText;
+  context.installFile = InstallFile;
+  const int code = extractFilesFrom(*area, context);
+  if (code != 0) reportCorrupt(code);
+  std::string().swap(area->buffer);
+  area->view = nullptr;
+  area->size = 0;
+}

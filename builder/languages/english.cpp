@@ -1,0 +1,107 @@
+#include "builder/languages/shipped_languages.h"
+
+namespace builder {
+
+namespace {
+
+const NumberedText kStrings[] = {
+    {0, "<product> Setup"},
+    {1, "Welcome to the setup of <product>.\n\nThis program installs <description> on your computer. "
+        "Please close all other programs before you continue.\n\nClick Next to continue or Cancel to leave setup."},
+    {2, "<product> is already installed"},
+    {3, "<product> is already installed in this folder:"},
+    {4, "This version of <product> is already installed in this folder:"},
+    {5, "An older version of <product> is installed in this folder:"},
+    {6, "A newer version of <product> is installed in this folder:"},
+    {7, "Do you want to continue and install <product> into it?"},
+    {8, "Preparing the installation..."},
+    {9, "This update cannot be applied to the version of <product> installed on your computer."},
+    {10, "Some parts of <product> could not be removed:\n\n%s"},
+    {11, "Choose the folder in which <product> will be installed:"},
+    {12, "<product> needs %s, which is not installed on this computer. Please install it first."},
+    {13, "This installation program is damaged. It was probably not downloaded completely, "
+         "or it has been changed by a virus.\n\nPlease delete it and download it again.\n\nError code: %d"},
+    {14, "This is not a valid folder name. Please enter a full path such as C:\\Programs\\MyApp."},
+    {15, "Uninstallation complete"},
+    {16, "Drive %c: does not exist. Please choose another folder."},
+    {17, "<product> cannot be installed in the root folder of a drive. Please choose a folder."},
+    {18, "<product> cannot be installed directly in %s. Please choose a folder inside it."},
+    {19, "The installation needs %s on drive %c:, but only %s is free.\n\nDo you want to install anyway?"},
+    {20, "<product> Setup"},
+    {21, "Error"},
+    {22, "<product> will be installed in the existing folder %s.\n\nIs this correct?"},
+    {23, "The folder %s does not exist yet and will be created.\n\nIs this correct?"},
+    {24, "Installation folder"},
+    {25, "The folder could not be created:"},
+    {26, "Please insert disk %d into drive %c: and click OK."},
+    {27, "Next disk"},
+    {28, "Do you really want to cancel the installation of <product>?"},
+    {29, "Unpacking files..."},
+    {30, "This is not the right disk."},
+    {31, "Could not write"},
+    {32, "Creating shortcuts..."},
+    {33, "Uninstall <product>"},
+    {34, "<product> has been removed from your computer."},
+    {35, "Remove shared file?"},
+    {36, "Completing the installation..."},
+    {37, "Windows must be restarted to complete the installation of <product>.\n\nDo you want to restart now?"},
+    {38, "%s"},
+    {39, "Installing <product>..."},
+    {40, "Problems occurred during the installation. The details are in the log file %s.\n\n"
+         "Do you want to read it now?"},
+    {41, "Installation problems"},
+    {42, "<product> has been installed successfully."},
+    {43, "Installation complete"},
+    {44, "License agreement"},
+    {45, "I &accept"},
+    {46, "I &decline"},
+    {47, "Please read the following license agreement. You must accept it to install <product>."},
+    {48, "&Next >"},
+    {49, "Cancel"},
+    {50, "Information"},
+    {51, "Please read the following information about <product>."},
+    {52, "&Browse..."},
+    {53, "Do you want to remove <product> and all of its components from your computer?"},
+    {54, "Installing <product>"},
+    {55, "Uninstalling <product>"},
+    {56, "The font %s is no longer needed by <product>. Other programs may still use it.\n\n"
+         "Do you want to remove it?"},
+    {57, "Remove font?"},
+    {58, "Could not delete"},
+    {59, "The shared file %s is no longer used by any program.\n\nDo you want to delete it?"},
+    {60, ""},
+    {61, "<product> cannot be installed on %s."},
+    {62, "Checking the installation data..."},
+    {63, ""},
+    {64, ""},
+    {65, "Welcome"},
+    {66, "<product> must be installed on a local drive. Please choose a folder that is not on the network."},
+    {67, "Removing fonts..."},
+    {68, "Removing files..."},
+    {69, "Removing registry entries..."},
+    {70, "Removing file associations..."},
+    {71, "Removing <product> from your computer..."},
+    {72, "The installed version of <product> is old. Installing over it may give unexpected results.\n\n"
+         "Do you want to continue?"},
+    {73, "Files cannot be written in the folder %s. Please choose another folder."},
+    {74, "Windows must be restarted to complete the removal of <product>.\n\nDo you want to restart now?"},
+    {75, "Password"},
+    {76, "Please enter the password for the installation of <product>:"},
+    {77, "You need administrator rights to install <product>. Please log on as an administrator and try again."},
+    {78, "You are not logged on as an administrator. The installation of <product> may fail.\n\n"
+         "Do you want to continue?"},
+    {79, "&Yes"},
+    {80, "&No"},
+    {81, "This is a 64-bit version of <product>. It cannot be installed on a 32-bit version of Windows."},
+    {82, "Please choose the language of the installation:"},
+    {83, "&Open <product> now"},
+    {84, "&Start <product> now"},
+    {85, "&View the installation log"},
+    {86, "Installation log"},
+};
+
+}  // namespace
+
+const ShippedLanguage kEnglish = {"English", kStrings, sizeof kStrings / sizeof kStrings[0]};
+
+}  // namespace builder
