@@ -9,15 +9,15 @@
 #include "platform/types.h"
 
 struct CommandLineOptions {
-  bool automaticMode = false;  // /a (the settings may switch it on too)
-  std::string installDir;      // /d:"dir"
-  std::string productName;     // /n:"name"
+  bool automaticMode = false;       // /a (the settings may switch it on too)
+  std::string installDir;           // /d:"dir"
+  std::string productName;          // /n:"name"
   bool uninstallRequested = false;  // /u
-  std::string uninstallName;   // /u:"name"; in install mode the settings' UninstallKey
-  std::string runOnExit;       // /r:"program"
-  std::string batchAddition1;  // /b1:"commands": end of the pre-installation batch
-  std::string batchAddition2;  // /b2:"commands": end of the post-installation batch
-  std::string batchAddition3;  // /b3:"commands": end of the installation-exit batch
+  std::string uninstallName;        // /u:"name"; in install mode the settings' UninstallKey
+  std::string runOnExit;            // /r:"program"
+  std::string batchAddition1;       // /b1:"commands": end of the pre-installation batch
+  std::string batchAddition2;       // /b2:"commands": end of the post-installation batch
+  std::string batchAddition3;       // /b3:"commands": end of the installation-exit batch
 };
 
 extern CommandLineOptions commandLineOptions;

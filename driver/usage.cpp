@@ -9,7 +9,8 @@ const char kUsageFormat[] =
     "%s\r\n"
     "\r\n"
     "Usage:\r\n"
-    "%s [/a] [/b1:\"commands\"] [/b2:\"commands\"] [/b3:\"commands\"] [/d:\"dir\"] [/n:\"name\"] [/u:\"name\"] [/r:\"program\"]\r\n"
+    "%s [/a] [/b1:\"commands\"] [/b2:\"commands\"] [/b3:\"commands\"] [/d:\"dir\"] [/n:\"name\"] [/u:\"name\"] "
+    "[/r:\"program\"]\r\n"
     "\r\n"
     "/a                  \tAutomatic mode.\r\n"
     "/d:\"dir\"        \tOverride installation directory.\r\n"
@@ -27,9 +28,7 @@ std::string UsageText(const std::string& message, const std::string& executableN
   return text;
 }
 
-void showUsage(const std::string& message) {
-  fatalf(kUsageFormat, message.c_str(), ExecutableName().c_str());
-}
+void showUsage(const std::string& message) { fatalf(kUsageFormat, message.c_str(), ExecutableName().c_str()); }
 
 void parseCommandLine(const std::string& tail) {
   ParseOutcome outcome = parseAtoms(tail, commandLineOptions);

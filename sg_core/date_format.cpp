@@ -26,13 +26,13 @@ struct FormatCode {
 
 // Two-letter codes come first so that the longest match wins.
 const FormatCode kCodes[] = {
-    {"dd", Code::Day2},        {"DD", Code::DayWords},    {"mm", Code::Month2},     {"MM", Code::MonthName},
-    {"ww", Code::Weekday2},    {"WW", Code::WeekdayName}, {"yy", Code::Year4},      {"YY", Code::YearWords},
-    {"hh", Code::Hour12Two},   {"HH", Code::Hour24Two},   {"ii", Code::Minute2},    {"ss", Code::Second2},
-    {"ap", Code::AmPm},        {"AP", Code::AmPmDotted},  {"d", Code::Day},         {"D", Code::DayOrdinal},
-    {"m", Code::Month},        {"M", Code::MonthShort},   {"w", Code::Weekday},     {"W", Code::WeekdayShort},
-    {"y", Code::Year2},        {"Y", Code::Year2Words},   {"h", Code::Hour12},      {"H", Code::Hour24},
-    {"i", Code::Minute},       {"s", Code::Second},       {"b", Code::UtcOffset},
+    {"dd", Code::Day2},      {"DD", Code::DayWords},    {"mm", Code::Month2},   {"MM", Code::MonthName},
+    {"ww", Code::Weekday2},  {"WW", Code::WeekdayName}, {"yy", Code::Year4},    {"YY", Code::YearWords},
+    {"hh", Code::Hour12Two}, {"HH", Code::Hour24Two},   {"ii", Code::Minute2},  {"ss", Code::Second2},
+    {"ap", Code::AmPm},      {"AP", Code::AmPmDotted},  {"d", Code::Day},       {"D", Code::DayOrdinal},
+    {"m", Code::Month},      {"M", Code::MonthShort},   {"w", Code::Weekday},   {"W", Code::WeekdayShort},
+    {"y", Code::Year2},      {"Y", Code::Year2Words},   {"h", Code::Hour12},    {"H", Code::Hour24},
+    {"i", Code::Minute},     {"s", Code::Second},       {"b", Code::UtcOffset},
 };
 
 void appendf(std::string& out, const char* format, std::int64_t value) {
@@ -74,7 +74,10 @@ void appendCode(std::string& out, Code code, const DateTime& t, std::int32_t utc
   switch (code) {
     case Code::Day: appendf(out, "%lld", t.day); break;
     case Code::Day2: appendf(out, "%02lld", t.day); break;
-    case Code::DayOrdinal: appendf(out, "%lld", t.day); out += ordinalEnding(t.day); break;
+    case Code::DayOrdinal:
+      appendf(out, "%lld", t.day);
+      out += ordinalEnding(t.day);
+      break;
     case Code::DayWords: out += OrdinalWords(t.day); break;
     case Code::Month: appendf(out, "%lld", t.month); break;
     case Code::Month2: appendf(out, "%02lld", t.month); break;

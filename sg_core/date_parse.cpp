@@ -2,8 +2,8 @@
 // "1/5/2024 3:07:09 pm", "2024-01-05 15:07 +0100").
 #include <cstring>
 
-#include "sg_core/datetime.h"
 #include "sg_core/date_names.h"
+#include "sg_core/datetime.h"
 
 namespace {
 

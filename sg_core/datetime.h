@@ -35,8 +35,8 @@ struct DateTime : CalendarDate {
 
 // What parsing and formatting need to know about the running system.
 struct DateContext {
-  std::int32_t currentYear = 2000;       // for two-digit years
-  std::int32_t utcOffsetMinutes = 0;     // minutes east of UTC
+  std::int32_t currentYear = 2000;    // for two-digit years
+  std::int32_t utcOffsetMinutes = 0;  // minutes east of UTC
 };
 
 bool IsLeapYear(std::int32_t year);
@@ -79,9 +79,9 @@ constexpr const char* kDefaultDateTimeFormat = "m/d/y h:ii:ssap";
 std::string FormatDateTime(const DateTime& time, const char* format, std::int32_t utcOffsetMinutes);
 
 // English words used by the format codes DD, Y and YY.
-std::string CardinalWords(std::int64_t n);   // 24 -> "Twenty-Four"
-std::string OrdinalWords(std::int64_t n);    // 5 -> "Fifth"
-std::string YearWords(std::int64_t year);    // 2024 -> "Twenty Twenty-Four"
+std::string CardinalWords(std::int64_t n);      // 24 -> "Twenty-Four"
+std::string OrdinalWords(std::int64_t n);       // 5 -> "Fifth"
+std::string YearWords(std::int64_t year);       // 2024 -> "Twenty Twenty-Four"
 std::string TwoDigitYearWords(std::int64_t n);  // 5 -> "Oh Five", 24 -> "Twenty-Four"
 
 // FILETIME ticks (100 ns since 1 January 1601) and back; a missing time

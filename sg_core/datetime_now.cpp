@@ -31,9 +31,7 @@ DateContext CurrentDateContext() {
   return context;
 }
 
-bool ParseDateTime(const std::string& text, DateTime& time) {
-  return ParseDateTime(text, time, CurrentDateContext());
-}
+bool ParseDateTime(const std::string& text, DateTime& time) { return ParseDateTime(text, time, CurrentDateContext()); }
 
 std::string FormatDateTime(const DateTime& time, const char* format) {
   return FormatDateTime(time, format, LocalUtcOffset());

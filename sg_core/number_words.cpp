@@ -7,9 +7,9 @@
 
 namespace {
 
-const char* const kOnes[20] = {"Zero",    "One",     "Two",       "Three",    "Four",     "Five",    "Six",
-                               "Seven",   "Eight",   "Nine",      "Ten",      "Eleven",   "Twelve",  "Thirteen",
-                               "Fourteen", "Fifteen", "Sixteen",  "Seventeen", "Eighteen", "Nineteen"};
+const char* const kOnes[20] = {"Zero",     "One",     "Two",     "Three",     "Four",     "Five",    "Six",
+                               "Seven",    "Eight",   "Nine",    "Ten",       "Eleven",   "Twelve",  "Thirteen",
+                               "Fourteen", "Fifteen", "Sixteen", "Seventeen", "Eighteen", "Nineteen"};
 const char* const kTens[10] = {"", "", "Twenty", "Thirty", "Forty", "Fifty", "Sixty", "Seventy", "Eighty", "Ninety"};
 
 // Words of 0 < n < 1000 appended to out.
@@ -40,8 +40,8 @@ std::string CardinalWords(std::int64_t n) {
   // Work on the magnitude as unsigned so that the most negative value is safe.
   std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
   if (n < 0) out = "Minus ";
-  static const char* const kScales[] = {"", " Thousand", " Million", " Billion", " Trillion", " Quadrillion",
-                                        " Quintillion"};
+  static const char* const kScales[] = {"",          " Thousand",    " Million",    " Billion",
+                                        " Trillion", " Quadrillion", " Quintillion"};
   std::int64_t groups[7] = {};
   int count = 0;
   for (; magnitude != 0; magnitude /= 1000) groups[count++] = static_cast<std::int64_t>(magnitude % 1000);
@@ -62,7 +62,7 @@ std::string OrdinalWords(std::int64_t n) {
   static const struct {
     const char* cardinal;
     const char* ordinal;
-  } kIrregular[] = {{"One", "First"}, {"Two", "Second"}, {"Three", "Third"}, {"Five", "Fifth"},
+  } kIrregular[] = {{"One", "First"},    {"Two", "Second"}, {"Three", "Third"},   {"Five", "Fifth"},
                     {"Eight", "Eighth"}, {"Nine", "Ninth"}, {"Twelve", "Twelfth"}};
   std::size_t cut = words.find_last_of(" -");
   std::size_t lastStart = cut == std::string::npos ? 0 : cut + 1;

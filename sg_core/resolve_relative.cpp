@@ -7,7 +7,9 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool hasDrive(const std::string& s) { return s.size() >= 2 && isLetter(s[0]) && s[1] == ':'; }
-bool startsWith(const std::string& s, const char* prefix) { return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+  return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
 
 std::string trimmed(const std::string& s) {
   std::size_t begin = 0, end = s.size();

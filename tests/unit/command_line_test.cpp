@@ -1,9 +1,9 @@
 // Command-line atoms, switches, the usage text and the executable's own path.
+#include "driver/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "driver/command_line.h"
 
 namespace {
 
@@ -133,8 +133,12 @@ TEST(CommandLine, UsageText) {
       "Illegal command line atom:\nx\r\n\r\nUsage:\r\n"
       "setup.exe [/a] [/b1:\"commands\"] [/b2:\"commands\"] [/b3:\"commands\"] [/d:\"dir\"] [/n:\"name\"] "
       "[/u:\"name\"] [/r:\"program\"]\r\n\r\n"
-      "/a" + std::string(18, ' ') + "\tAutomatic mode.\r\n"
-      "/d:\"dir\"" + std::string(8, ' ') + "\tOverride installation directory.\r\n"
+      "/a" +
+      std::string(18, ' ') +
+      "\tAutomatic mode.\r\n"
+      "/d:\"dir\"" +
+      std::string(8, ' ') +
+      "\tOverride installation directory.\r\n"
       "/b1:\"commands\"\tAdd commands to the end of the Pre-Installation Batch.\r\n"
       "/b2:\"commands\"\tAdd commands to the end of the Post-Installation Batch.\r\n"
       "/b3:\"commands\"\tAdd commands to the end of the Installation-Exit Batch.\r\n"

@@ -1,7 +1,7 @@
 // Calendar arithmetic, parsing, comparing and the format language.
-#include <gtest/gtest.h>
-
 #include "sg_core/datetime.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,15 +31,14 @@ TEST(DayNumbers, KnownDatesAndWeekdays) {
   struct Case {
     int month, day, year, dayNumber, weekday;
   } cases[] = {
-      {1, 1, 2024, 2460310, 2},  // a Monday
-      {1, 5, 2024, 2460314, 6},  // a Friday
-      {1, 1, 2000, 2451544, 7},  // a Saturday
-      {2, 29, 2000, 2451603, 3},
-      {1, 1, 1970, 2440587, 5},  // a Thursday
-      {1, 1, 1601, 2305813, 2},  // FILETIME origin, a Monday
-      {10, 4, 1582, 2299159, 5},   // last Julian day, a Thursday
-      {10, 15, 1582, 2299160, 6},  // first Gregorian day, a Friday
-      {3, 1, 1500, 2268992, 0},    // Julian range; weekday checked below
+      {1, 1, 2024, 2460310, 2},                              // a Monday
+      {1, 5, 2024, 2460314, 6},                              // a Friday
+      {1, 1, 2000, 2451544, 7},                              // a Saturday
+      {2, 29, 2000, 2451603, 3},  {1, 1, 1970, 2440587, 5},  // a Thursday
+      {1, 1, 1601, 2305813, 2},                              // FILETIME origin, a Monday
+      {10, 4, 1582, 2299159, 5},                             // last Julian day, a Thursday
+      {10, 15, 1582, 2299160, 6},                            // first Gregorian day, a Friday
+      {3, 1, 1500, 2268992, 0},                              // Julian range; weekday checked below
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.month << "/" << c.day << "/" << c.year);
@@ -97,7 +96,7 @@ TEST(Calendar, LeapYears) {
   struct Case {
     int year;
     bool leap;
-  } cases[] = {{1600, true}, {2000, true}, {1900, false}, {1500, true},  {1300, true},
+  } cases[] = {{1600, true}, {2000, true},  {1900, false}, {1500, true},  {1300, true},
                {2024, true}, {2023, false}, {2100, false}, {1582, false}, {1584, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsLeapYear(c.year), c.leap) << c.year;
@@ -109,8 +108,8 @@ TEST(Calendar, Validity) {
   struct Case {
     int month, day, year;
     bool valid;
-  } cases[] = {{1, 5, 2024, true},   {2, 29, 2024, true}, {2, 29, 2023, false}, {4, 31, 2024, false},
-               {12, 31, 2024, true}, {13, 1, 2024, false}, {1, 0, 2024, false}, {1, 32, 2024, false}};
+  } cases[] = {{1, 5, 2024, true},   {2, 29, 2024, true},  {2, 29, 2023, false}, {4, 31, 2024, false},
+               {12, 31, 2024, true}, {13, 1, 2024, false}, {1, 0, 2024, false},  {1, 32, 2024, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsValidDate(dateOf(c.month, c.day, c.year)), c.valid) << c.month << "/" << c.day << "/" << c.year;
   }
@@ -121,7 +120,7 @@ TEST(Calendar, Validity) {
   struct TimeCase {
     int hour, minute, second;
     bool valid;
-  } times[] = {{0, 0, 0, true},   {23, 59, 59, true}, {24, 0, 0, false},
+  } times[] = {{0, 0, 0, true},    {23, 59, 59, true}, {24, 0, 0, false},
                {12, 60, 0, false}, {12, 0, 60, false}, {-1, -1, -1, false}};
   for (const TimeCase& t : times) {
     EXPECT_EQ(IsValidTime(timeOf(1, 1, 2024, t.hour, t.minute, t.second)), t.valid) << t.hour << ":" << t.minute;
@@ -163,9 +162,9 @@ TEST(Calendar, AddingCarriesIntoTheDate) {
 TEST(Calendar, TwoDigitYearsGoToTheNearestCentury) {
   struct Case {
     int year, current, expected;
-  } cases[] = {{99, 2024, 1999}, {74, 2024, 2074}, {75, 2024, 1975}, {5, 2024, 2005}, {0, 2024, 2000},
-               {100, 2024, 2000}, {101, 2024, 101}, {2024, 2024, 2024}, {50, 2000, 2050}, {51, 2000, 1951},
-               {1, 2099, 2101}};
+  } cases[] = {{99, 2024, 1999}, {74, 2024, 2074},  {75, 2024, 1975}, {5, 2024, 2005},
+               {0, 2024, 2000},  {100, 2024, 2000}, {101, 2024, 101}, {2024, 2024, 2024},
+               {50, 2000, 2050}, {51, 2000, 1951},  {1, 2099, 2101}};
   for (const Case& c : cases) {
     EXPECT_EQ(NearestCenturyYear(c.year, c.current), c.expected) << c.year << " in " << c.current;
   }
@@ -300,8 +299,13 @@ TEST(CompareDates, InvalidBeforeValidThenByDayAndTime) {
   struct Case {
     CalendarDate a, b;
     int expected;
-  } dates[] = {{invalid, invalid, 0}, {invalid, jan5, -1}, {jan5, invalid, 1}, {jan5, jan5, 0},
-               {jan5, jan6, -1},      {jan6, jan5, 1},     {dateOf(13, 45, 2024), invalid, 0}};
+  } dates[] = {{invalid, invalid, 0},
+               {invalid, jan5, -1},
+               {jan5, invalid, 1},
+               {jan5, jan5, 0},
+               {jan5, jan6, -1},
+               {jan6, jan5, 1},
+               {dateOf(13, 45, 2024), invalid, 0}};
   for (const Case& c : dates) {
     EXPECT_EQ(CompareDates(c.a, c.b), c.expected) << c.a.dayNumber << " vs " << c.b.dayNumber;
   }
@@ -316,9 +320,10 @@ TEST(CompareDates, InvalidBeforeValidThenByDayAndTime) {
     bool withTime;
     int expected;
   } times[] = {
-      {noTime, midnight, true, 0},     {noTime, oneSecond, true, -1}, {oneSecond, noTime, true, 1},
-      {noon, noonPlusMinute, true, -1}, {noon, noonPlusMinute, false, 0}, {noonPlusMinute, nextDay, true, -1},
-      {nextDay, noon, false, 1},       {noon, noon, true, 0},
+      {noTime, midnight, true, 0},      {noTime, oneSecond, true, -1},
+      {oneSecond, noTime, true, 1},     {noon, noonPlusMinute, true, -1},
+      {noon, noonPlusMinute, false, 0}, {noonPlusMinute, nextDay, true, -1},
+      {nextDay, noon, false, 1},        {noon, noon, true, 0},
   };
   int i = 0;
   for (const TimeCase& c : times) {
@@ -362,7 +367,8 @@ TEST(FormatDateTime, ClockAndOrdinalEdges) {
   struct Case {
     int hour;
     const char* expected;  // "h hh ap AP"
-  } hours[] = {{0, "12 12 a a.m."}, {11, "11 11 a a.m."}, {12, "12 12 p p.m."}, {13, "1 01 p p.m."}, {23, "11 11 p p.m."}};
+  } hours[] = {
+      {0, "12 12 a a.m."}, {11, "11 11 a a.m."}, {12, "12 12 p p.m."}, {13, "1 01 p p.m."}, {23, "11 11 p p.m."}};
   for (const Case& c : hours) {
     EXPECT_EQ(FormatDateTime(timeOf(1, 5, 2024, c.hour, 0, 0), "h hh ap AP", 0), c.expected) << c.hour;
   }
@@ -370,9 +376,9 @@ TEST(FormatDateTime, ClockAndOrdinalEdges) {
     int day;
     const char* ordinal;
     const char* words;
-  } days[] = {{1, "1st", "First"},       {2, "2nd", "Second"},        {3, "3rd", "Third"},
-              {4, "4th", "Fourth"},      {11, "11th", "Eleventh"},    {12, "12th", "Twelfth"},
-              {13, "13th", "Thirteenth"}, {20, "20th", "Twentieth"},  {21, "21st", "Twenty-First"},
+  } days[] = {{1, "1st", "First"},           {2, "2nd", "Second"},         {3, "3rd", "Third"},
+              {4, "4th", "Fourth"},          {11, "11th", "Eleventh"},     {12, "12th", "Twelfth"},
+              {13, "13th", "Thirteenth"},    {20, "20th", "Twentieth"},    {21, "21st", "Twenty-First"},
               {22, "22nd", "Twenty-Second"}, {23, "23rd", "Twenty-Third"}, {30, "30th", "Thirtieth"},
               {31, "31st", "Thirty-First"}};
   for (const DayCase& c : days) {
@@ -388,17 +394,24 @@ TEST(NumberWords, CardinalsAndYears) {
   struct Case {
     std::int64_t n;
     const char* words;
-  } cardinals[] = {{0, "Zero"},          {7, "Seven"},    {15, "Fifteen"},        {40, "Forty"},
-                   {99, "Ninety-Nine"},  {100, "One Hundred"}, {105, "One Hundred Five"},
-                   {1000, "One Thousand"}, {2024, "Two Thousand Twenty-Four"},
-                   {1000001, "One Million One"}, {-3, "Minus Three"}};
+  } cardinals[] = {{0, "Zero"},
+                   {7, "Seven"},
+                   {15, "Fifteen"},
+                   {40, "Forty"},
+                   {99, "Ninety-Nine"},
+                   {100, "One Hundred"},
+                   {105, "One Hundred Five"},
+                   {1000, "One Thousand"},
+                   {2024, "Two Thousand Twenty-Four"},
+                   {1000001, "One Million One"},
+                   {-3, "Minus Three"}};
   for (const Case& c : cardinals) EXPECT_EQ(CardinalWords(c.n), c.words) << c.n;
   EXPECT_FALSE(CardinalWords(INT64_MIN).empty());
 
-  Case years[] = {{2024, "Twenty Twenty-Four"}, {1999, "Nineteen Ninety-Nine"}, {2000, "Two Thousand"},
-                  {2005, "Two Thousand Five"},  {1900, "Nineteen Hundred"},      {1905, "Nineteen Oh Five"},
-                  {2010, "Twenty Ten"},         {5, "Five"},                    {105, "One Oh Five"},
-                  {-44, "Minus Forty-Four"}};
+  Case years[] = {
+      {2024, "Twenty Twenty-Four"}, {1999, "Nineteen Ninety-Nine"}, {2000, "Two Thousand"}, {2005, "Two Thousand Five"},
+      {1900, "Nineteen Hundred"},   {1905, "Nineteen Oh Five"},     {2010, "Twenty Ten"},   {5, "Five"},
+      {105, "One Oh Five"},         {-44, "Minus Forty-Four"}};
   for (const Case& c : years) EXPECT_EQ(YearWords(c.n), c.words) << c.n;
 }
 

@@ -1,9 +1,10 @@
 // The single exit path.
+#include "driver/end_process.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "driver/end_process.h"
 #include "platform/fake/fake.h"
 
 namespace {

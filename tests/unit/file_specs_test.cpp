@@ -1,12 +1,13 @@
 // File specifications resolved over the fake file system, and the
 // relative-path rule they use.
+#include "sg_core/file_specs.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/fake/fake.h"
-#include "sg_core/file_specs.h"
 
 namespace {
 
@@ -83,10 +84,8 @@ TEST_F(FileSpecs, Resolve) {
     const char* expected;
   } cases[] = {
       {"*.tmp", "C:\\App", "C:\\App\\a.tmp,C:\\App\\b.tmp"},  // the folder folder.tmp is not listed
-      {"C:\\App\\sub\\*.dat /s", "C:\\Other",
-       "C:\\App\\sub\\x.dat,C:\\App\\sub\\z.dat,C:\\App\\sub\\deep\\y.dat"},
-      {"*.tmp /s", "C:\\App",
-       "C:\\App\\a.tmp,C:\\App\\b.tmp,C:\\App\\folder.tmp\\e.tmp,C:\\App\\sub\\d.tmp"},
+      {"C:\\App\\sub\\*.dat /s", "C:\\Other", "C:\\App\\sub\\x.dat,C:\\App\\sub\\z.dat,C:\\App\\sub\\deep\\y.dat"},
+      {"*.tmp /s", "C:\\App", "C:\\App\\a.tmp,C:\\App\\b.tmp,C:\\App\\folder.tmp\\e.tmp,C:\\App\\sub\\d.tmp"},
       {"*.tmp /S", "C:\\App",  // the search itself takes " /S" in any case
        "C:\\App\\a.tmp,C:\\App\\b.tmp,C:\\App\\folder.tmp\\e.tmp,C:\\App\\sub\\d.tmp"},
       {"C:\\App\\*.tmp;*.txt", "C:\\Other", "C:\\App\\a.tmp,C:\\App\\b.tmp,C:\\App\\c.txt"},

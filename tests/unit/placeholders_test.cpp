@@ -1,9 +1,10 @@
 // Placeholder replacement in user-visible texts.
+#include "driver/placeholders.h"
+
 #include <gtest/gtest.h>
 
 #include "archive/settings.h"
 #include "driver/options.h"
-#include "driver/placeholders.h"
 #include "platform/fake/fake.h"
 
 namespace {

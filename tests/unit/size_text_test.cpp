@@ -1,7 +1,7 @@
 // Byte counts as size texts.
-#include <gtest/gtest.h>
-
 #include "sg_core/size_text.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,12 @@
 // Start-up as a whole: command line to mode, over the fake platform.
+#include "driver/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "archive/archive_state.h"
 #include "driver/options.h"
-#include "driver/startup.h"
 #include "platform/fake/fake.h"
 #include "tests/unit/archive_synthetic_pe.h"
 
@@ -64,7 +65,8 @@ TEST_F(Startup, UsageMessagesEndTheRun) {
 
 TEST_F(Startup, InstallModeWithoutArchiveShowsTheNotice) {
   // A program image with the usual sections and no archive.
-  const synthetic_pe::Pe pe = synthetic_pe::make(synthetic_pe::standardSections({{".reloc", std::string(0x200, 'L'), 0x4000}}, 3));
+  const synthetic_pe::Pe pe =
+      synthetic_pe::make(synthetic_pe::standardSections({{".reloc", std::string(0x200, 'L'), 0x4000}}, 3));
   fake::putFile("C:\\Setup\\setup.exe", pe.bytes);
   fake::setModuleImage(std::string(0x5000, '\0'));
   EXPECT_EQ(run("\"C:\\Setup\\setup\" /a /d:\"C:\\My Dir\""), 1);
