@@ -44,7 +44,9 @@ TEST(DayNumbers, KnownDatesAndWeekdays) {
     SCOPED_TRACE(testing::Message() << c.month << "/" << c.day << "/" << c.year);
     CalendarDate d = dateOf(c.month, c.day, c.year);
     EXPECT_EQ(d.dayNumber, c.dayNumber);
-    if (c.weekday != 0) EXPECT_EQ(d.weekday, c.weekday);
+    if (c.weekday != 0) {
+      EXPECT_EQ(d.weekday, c.weekday);
+    }
     CalendarDate back;
     SetDayNumber(back, c.dayNumber);
     EXPECT_EQ(back.month, c.month);
@@ -223,7 +225,9 @@ TEST(ParseDate, Texts) {
       EXPECT_EQ(d.dayNumber, dateOf(c.month, c.day, c.year).dayNumber);
       EXPECT_TRUE(IsValidDate(d));
     }
-    if (!c.ok) EXPECT_EQ(d.dayNumber, 0);
+    if (!c.ok) {
+      EXPECT_EQ(d.dayNumber, 0);
+    }
   }
   CalendarDate bad;
   ASSERT_TRUE(ParseDate("13/45/2024", bad, 2024));
@@ -289,7 +293,9 @@ TEST(ParseDateTime, Texts) {
     EXPECT_EQ(t.hour, c.hour);
     EXPECT_EQ(t.minute, c.minute);
     EXPECT_EQ(t.second, c.second);
-    if (c.month != 0) EXPECT_EQ(t.dayNumber, dateOf(c.month, c.day, c.year).dayNumber);
+    if (c.month != 0) {
+      EXPECT_EQ(t.dayNumber, dateOf(c.month, c.day, c.year).dayNumber);
+    }
   }
 }
 
