@@ -55,7 +55,6 @@ std::string ParentFolder(const std::string& path) {
   return parent;
 }
 
-// Used by the web-folder and boot-drive lookups.
-std::string machineRegistryText(const std::string& key, const std::string& name) {
+std::string MachineRegistryText(const std::string& key, const std::string& name) {
   return registryText(plat::kHkeyLocalMachine, key, name);
 }

@@ -38,6 +38,8 @@ std::string CurrentVersionValue(const std::string& name);
 // A registry folder text without its one trailing backslash (unless it is
 // a drive root such as C:\).
 std::string WithoutRegistryBackslash(const std::string& text);
+// A text value under HKEY_LOCAL_MACHINE; "" when the key or value is missing.
+std::string MachineRegistryText(const std::string& key, const std::string& name);
 // The path without its last part and then one trailing backslash
 // (C:\A\B\C gives C:\A\B); "" for a path without a backslash.
 std::string ParentFolder(const std::string& path);

@@ -114,7 +114,10 @@ void ResolveFileSpecs(const std::string& specification, std::vector<std::string>
       if (lineFolder.empty()) {
         if (!IsAbsolutePath(item)) continue;
       } else {
-        ResolveRelative(item, lineFolder);
+        // A relative item with a folder of its own is taken from the default
+        // folder: resolving it against the line folder (which is already that
+        // folder) would repeat it, as in C:\App\sub\sub\*.dat.
+        ResolveRelative(item, FolderPart(item).empty() ? lineFolder : base);
       }
       std::vector<std::string> found;
       ListFiles(found, recursive, item);

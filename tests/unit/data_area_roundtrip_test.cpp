@@ -11,6 +11,7 @@
 #include "archive/checksum.h"
 #include "archive/data_area.h"
 #include "archive/data_area_errors.h"
+#include "archive/unpack.h"
 #include "builder/data_writer.h"
 #include "builder/encoder.h"
 

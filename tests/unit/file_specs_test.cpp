@@ -97,7 +97,8 @@ TEST_F(FileSpecs, Resolve) {
       {"*.txt", "..\\App", "C:\\App\\c.txt"},  // a relative default folder is taken in the current one
       {"*.exe", "", "C:\\Setup\\setup.exe"},   // no default folder: the current one
       {"..\\Other\\*.txt", "C:\\App", "C:\\Other\\x.txt"},
-      {"sub\\*.dat", "C:\\App", ""},  // the folder part counts twice: C:\App\sub\sub\*.dat
+      {"sub\\*.dat", "C:\\App", "C:\\App\\sub\\x.dat,C:\\App\\sub\\z.dat"},  // its folder is taken once
+      {"sub\\*.dat;*.tmp", "C:\\App", "C:\\App\\sub\\x.dat,C:\\App\\sub\\z.dat,C:\\App\\sub\\d.tmp"},
       {"*.xyz", "C:\\App", ""},
       {"C:\\Missing\\*.*", "C:\\App", ""},
       {"", "C:\\App", ""},

@@ -1,0 +1,92 @@
+#include "builder/file_glob.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace builder {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> segments(const std::string& path) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!part.empty() && part != ".") out.push_back(part);
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return out;
+}
+
+bool hasWildcard(const std::string& s) { return s.find_first_of("*?[") != std::string::npos; }
+
+bool matchFrom(const std::vector<std::string>& pattern, std::size_t p, const std::vector<std::string>& path,
+               std::size_t i) {
+  if (p == pattern.size()) return i == path.size();
+  if (pattern[p] == "**") {
+    for (std::size_t k = i; k <= path.size(); ++k)
+      if (matchFrom(pattern, p + 1, path, k)) return true;
+    return false;
+  }
+  if (i == path.size()) return false;
+  if (fnmatch(pattern[p].c_str(), path[i].c_str(), FNM_PERIOD) != 0) return false;
+  return matchFrom(pattern, p + 1, path, i + 1);
+}
+
+// Number of fixed leading folders: segments before the last one that hold
+// no wildcard.
+std::size_t fixedCount(const std::vector<std::string>& parts) {
+  std::size_t n = 0;
+  while (n + 1 < parts.size() && !hasWildcard(parts[n])) ++n;
+  return n;
+}
+
+std::string join(const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i) out += (out.empty() ? "" : "/") + parts[i];
+  return out;
+}
+
+}  // namespace
+
+std::string globRoot(const std::string& pattern) {
+  const std::vector<std::string> parts = segments(pattern);
+  return join(parts, 0, fixedCount(parts));
+}
+
+bool globMatches(const std::string& pattern, const std::string& relative) {
+  return matchFrom(segments(pattern), 0, segments(relative), 0);
+}
+
+std::vector<GlobMatch> findFiles(const std::string& baseDir, const std::string& pattern) {
+  std::vector<GlobMatch> out;
+  const std::vector<std::string> parts = segments(pattern);
+  const std::size_t fixed = fixedCount(parts);
+  const std::string root = join(parts, 0, fixed);
+  const std::string rest = join(parts, fixed, parts.size());
+  const fs::path start = fs::path(baseDir) / root;
+  std::error_code ec;
+  if (!hasWildcard(rest)) {
+    const fs::path file = start / rest;
+    if (fs::is_regular_file(file, ec)) out.push_back({file.string(), rest});
+    return out;
+  }
+  if (!fs::is_directory(start, ec)) return out;
+  for (fs::recursive_directory_iterator it(start, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const std::string relative = fs::relative(it->path(), start, ec).generic_string();
+    if (globMatches(rest, relative)) out.push_back({it->path().string(), relative});
+  }
+  std::sort(out.begin(), out.end(), [](const GlobMatch& a, const GlobMatch& b) { return a.relative < b.relative; });
+  return out;
+}
+
+}  // namespace builder

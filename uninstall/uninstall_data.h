@@ -1,0 +1,59 @@
+// Uninstall.DAT: the files, folders and keys to remove, the language texts
+// the uninstaller shows, the windows to close, the associations to undo and
+// the firewall exceptions to remove. One format: the writer and the reader
+// live side by side in uninstall_data_text.cpp.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archive/settings.h"
+
+// The language strings the uninstaller shows, in the order they are stored.
+constexpr int kUninstallStringNumbers[] = {10, 15, 20, 30, 34, 35, 39, 49, 53, 55, 56,
+                                           57, 58, 59, 67, 68, 69, 70, 71, 74, 79, 80};
+
+struct AssociationEntry {
+  std::string extensionKey;
+  std::string typeKey;
+  std::string verb;
+  bool operator==(const AssociationEntry& o) const {
+    return extensionKey == o.extensionKey && typeKey == o.typeKey && verb == o.verb;
+  }
+};
+
+// What the writer puts in and the reader gets back.
+struct UninstallContent {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  std::vector<std::string> classKeys;
+  std::map<int, std::string> strings;  // language string number -> text
+  std::vector<AutoCloseEntry> autoClose;
+  std::vector<AssociationEntry> associations;
+  std::vector<std::string> firewallLines;  // without their line breaks
+};
+
+// The parts the installation hands to the writer.
+struct UninstallDataInput {
+  std::string entries;           // uninstallEntries: CR LF terminated lines
+  std::map<int, std::string> strings;  // missing numbers are written empty
+  std::vector<AutoCloseEntry> autoClose;
+  std::string associationLines;  // "ext~!~type~!~verb\r\n" lines
+  std::string firewallLines;     // the handled rule lines with their breaks
+};
+
+// The file text of the layout, sections in their fixed order.
+std::string uninstallDataText(const UninstallDataInput& input);
+// Parses any bytes; lines it does not understand are ignored.
+UninstallContent parseUninstallData(const std::string& text);
+
+// Uninstall.DAT in the uninstall folder (installDir joined with the
+// settings' UninstallSubdir).
+std::string uninstallDataPath();
+// Writes Uninstall.DAT from uninstallEntries, the current language's
+// strings, the AutoClose list and the association and firewall texts.
+// True when the write succeeded.
+bool writeUninstallData();
+// Reads and parses a file; a missing or unreadable file gives empty content.
+UninstallContent readUninstallData(const std::string& path);
