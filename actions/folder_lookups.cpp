@@ -2,6 +2,7 @@
 #include "actions/folder_variables.h"
 
 #include "archive/settings.h"
+#include "driver/install_state.h"
 #include "driver/options.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -171,9 +172,7 @@ std::string TempDir() {
   return withoutOneTrailingBackslash(firstOf(plat::getTempPath, [] { return std::string("c:\\temp"); }));
 }
 
-std::string UninstallDirFolder() {
-  return installDir.empty() ? std::string() : JoinPath(installDir, settings.UninstallSubdir);
-}
+std::string UninstallDirFolder() { return dataFolder; }
 std::string ProductVersionText() { return settings.DisplayVersion; }
 std::string WinDir() { return plat::getWindowsDirectory(); }
 

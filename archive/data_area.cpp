@@ -7,11 +7,9 @@
 #include "actions/shared_files.h"
 #include "archive/archive_state.h"
 #include "archive/checksum.h"
-#include "archive/chunk_feeder.h"
 #include "archive/data_area_errors.h"
-#include "archive/file_record_reader.h"
 #include "archive/flags.h"
-#include "archive/record_assembler.h"
+#include "archive/record_walk.h"
 #include "archive/settings.h"
 #include "driver/end_process.h"
 #include "driver/options.h"
@@ -159,31 +157,39 @@ AssembledDataArea assembleDataArea() {
   return area;
 }
 
+namespace {
+
+void beforeChunk(void*) { status(29); }
+
+void beforeRecord(void*, std::int64_t index, std::int64_t count) {
+  if (dataAreaUi.restartPhaseTimer) dataAreaUi.restartPhaseTimer();
+  progress(static_cast<int>(28 + (index * 62) / count));
+}
+
+// The shared-file lists come before the file rules, so that a shared file
+// is counted even when the copy on the machine is kept.
+void handOver(void* context, const FileRecord& record, const FileTarget& target) {
+  const ExtractionContext& extraction = *static_cast<const ExtractionContext*>(context);
+  addToSharedLists(record, target.path);
+  if (extraction.installFile) extraction.installFile(record, target);
+}
+
+}  // namespace
+
 int extractFilesFrom(const AssembledDataArea& area, const ExtractionContext& context) {
-  ChunkFeeder feeder(area.data(), area.size, context.testChecksums, context.packed);
-  RecordAssembler records;
-  std::string record;
-  const std::int64_t fileCount = static_cast<std::int64_t>(context.fileSizes.size());
-  for (std::int64_t i = 0; i < fileCount; ++i) {
-    while (!records.takeRecord(&record)) {
-      status(29);
-      const int code = feedChunk(&feeder, &records);
-      if (code != 0) return code;
-    }
-    if (dataAreaUi.restartPhaseTimer) dataAreaUi.restartPhaseTimer();
-    progress(static_cast<int>(28 + (i * 62) / fileCount));
-    FileRecord file;
-    int code = readFileRecord(record, context.fileSizes[static_cast<std::size_t>(i)], &file, pumpMessages);
-    if (code != 0) return code;
-    FileTarget target;
-    code = computeTargetPath(&file, context.folders, &target);
-    if (code != 0) return code;
-    addToSharedLists(file, target.path);
-    if (context.installFile) context.installFile(file, target);
-  }
-  if (feeder.unread > 0) return kErrorDataLeftUnread;
-  if (records.hasUnread()) return kErrorRecordsLeftOver;
-  return 0;
+  RecordWalk walk;
+  walk.data = area.data();
+  walk.size = area.size;
+  walk.fileSizes = &context.fileSizes;
+  walk.testChecksums = context.testChecksums;
+  walk.packed = context.packed;
+  walk.folders = &context.folders;
+  walk.context = const_cast<ExtractionContext*>(&context);
+  walk.beforeChunk = beforeChunk;
+  walk.beforeRecord = beforeRecord;
+  walk.betweenFields = pumpMessages;
+  walk.onFile = handOver;
+  return walkFileRecords(walk);
 }
 
 namespace {

@@ -1,4 +1,4 @@
-// `inspect SETUP.exe [--json]`: the header and every settings field of a
+// `inspect SETUP.exe [--json] [--extract DIR]`: the header and every settings field of a
 // finished setup, read with the installer's own code.
 #include <cstdio>
 #include <memory>
@@ -6,6 +6,7 @@
 
 #include "builder/commands.h"
 #include "builder/file_io.h"
+#include "builder/setup_extract.h"
 #include "builder/setup_inspector.h"
 
 namespace builder {
@@ -15,14 +16,21 @@ namespace {
 struct InspectOptions {
   std::string setup;
   bool json = false;
+  std::string extractTo;  // --extract DIR: also write the files there
 };
 
 int runInspect(const InspectOptions& o) {
   std::string bytes, error, out;
   if (!readWholeFile(o.setup, &bytes, &error)) return commandError(error);
-  const bool ok = inspectSetup(bytes, o.json, &out, &error);
+  bool ok = inspectSetup(bytes, o.json, &out, &error);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
+  if (!ok) return commandError(o.setup + ": " + error);
+  if (o.extractTo.empty()) return 0;
+  std::string listing;
+  ok = extractSetup(o.setup, o.extractTo, &listing, &error);
+  // With --json stdout holds one JSON object; the listing goes to stderr.
+  std::fwrite(listing.data(), 1, listing.size(), o.json ? stderr : stdout);
   return ok ? 0 : commandError(o.setup + ": " + error);
 }
 
@@ -33,6 +41,8 @@ void registerInspectCommand(CLI::App& app, int* status) {
   CLI::App* cmd = app.add_subcommand("inspect", "Show the archive header and settings of a setup");
   cmd->add_option("SETUP", options->setup, "Setup executable")->required();
   cmd->add_flag("--json", options->json, "Print one JSON object");
+  cmd->add_option("--extract", options->extractTo,
+                  "Also extract every file into DIR (volume files are read beside the setup)");
   cmd->callback([options, status] { *status = runInspect(*options); });
 }
 

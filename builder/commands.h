@@ -10,6 +10,7 @@ namespace builder {
 void registerPackCommand(CLI::App& app, int* status);
 void registerUnpackCommand(CLI::App& app, int* status);
 void registerInspectCommand(CLI::App& app, int* status);
+void registerBuildCommand(CLI::App& app, int* status);
 
 // Prints "vorlune-build: <message>" to stderr and returns 1.
 int commandError(const std::string& message);

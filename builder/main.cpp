@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "vorlune-build 1.0.0 (setup format 20.00)");
   app.require_subcommand(1);
   int status = 0;
+  builder::registerBuildCommand(app, &status);
   builder::registerPackCommand(app, &status);
   builder::registerUnpackCommand(app, &status);
   builder::registerInspectCommand(app, &status);

@@ -81,12 +81,12 @@ void readLanguages(TableReader& top, ProjectContext& c, Project* project) {
         const std::string k(key.str());
         if (k == "base") continue;
         std::size_t n = 0;
+        lt.node(k.c_str());
         if (!stringNumber(k, &n)) {
           c.diagnostics.at(key.source(), "languages." + utf8 + ": '" + k + "' is not a string number (0 to " +
                                              std::to_string(kMaxStringCount - 1) + ")");
           continue;
         }
-        lt.node(k.c_str());
         std::string text;
         if (!lt.text(k.c_str(), text)) continue;
         normaliseLineBreaks(text);

@@ -1,13 +1,223 @@
-// The installation sequence. So far it reaches the archive: an executable
-// without one ends in the locator's notice; the phases after it follow.
+// The installation sequence. The order is fixed: nothing on the machine
+// changes before the folder step, so a cancel up to there leaves no trace;
+// from the folder's rights on, every step changes the machine and a later
+// failure leaves what was done in place.
 #include "driver/sequence.h"
 
-#include "archive/locate.h"
+#include "actions/folder_variables.h"
+#include "archive/data_area.h"
+#include "archive/settings.h"
+#include "archive/settings_load.h"
 #include "driver/end_process.h"
+#include "driver/exit_actions.h"
+#include "driver/install_state.h"
 #include "driver/options.h"
+#include "driver/phases.h"
+#include "driver/restart.h"
+#include "driver/saved_files.h"
+#include "driver/system_checks.h"
+#include "platform/system.h"
+#include "report/install_log.h"
+#include "report/ui_hooks.h"
+#include "sg_core/file_specs.h"
+#include "sg_core/folders.h"
+#include "sg_core/paths.h"
+#include "uninstall/entries.h"
+#include "ui/background_window.h"
+#include "ui/pages.h"
+#include "uninstall/uninstall_data.h"
+
+namespace {
+
+const InstallationPhases& phases() { return installationPhases; }
+std::string text(int n) { return installationPhases.languageString(n); }
+
+// A status step restarts the phase timer, then shows string n as it stands.
+void status(int n) {
+  phases().restartPhaseTimer();
+  phases().setProgressStatus(text(n));
+}
+void progress(int percent) { phases().setProgressPosition(percent); }
+void wait() { phases().waitPhaseDelay(settings.PhaseDelay); }
+
+void endUnless(bool goOn) {
+  if (!goOn) endProcess();
+}
+
+// The first entry of a list of texts becomes string n, then every entry
+// that is not blank is shown; the list keeps the inserted entry, so the
+// saved files include it.
+void showTextPages(std::vector<std::string>& texts, int first, TextPageKind kind) {
+  texts.insert(texts.begin(), text(first));
+  for (std::string& entry : texts) {
+    if (IsBlankName(entry)) continue;
+    endUnless(phases().runTextPage(kind, entry));
+  }
+}
+
+void runBatch(const std::string& batch, const std::string& addition, std::uint32_t hiddenFlag) {
+  phases().runBatch(installDir, settings.ProductFlags.word1Has(hiddenFlag), batchWithAddition(batch, addition));
+}
+
+// Steps 2 to 12: questions and checks; nothing is changed on the machine.
+void runChecksAndPages() {
+  const ProductFlags& flags = settings.ProductFlags;
+  phases().closeListedWindows(kAutoCloseBeforeInstall);
+
+  if (settings.Languages.LanguageNames.size() != 1 && !automaticMode) endUnless(phases().runLanguagePage());
+  phases().setBackgroundTitle(text(0));
+
+  endUnless(check64BitSystem());
+  endUnless(checkExcludedSystem());
+  endUnless(checkRights());
+  endUnless(checkMasterProduct());
+  readPreviousInstall();
+
+  if (!automaticMode && !settings.ProductFlags.word2Has(kWord2NoGreetingPage))
+    endUnless(phases().runGreetingPage(text(1)));
+  endUnless(phases().runPasswordPage());  // in automatic mode too
+  if (!automaticMode) {
+    showTextPages(settings.LicenseTexts, 63, TextPageKind::License);
+    showTextPages(settings.ReadmeTexts, 64, TextPageKind::Readme);
+  }
+  (void)flags;
+  phases().chooseInstallDir();
+}
+
+// Steps 13 to 31: the work.
+void runWork() {
+  const ProductFlags& flags = settings.ProductFlags;
+  const bool uninstallSupport = flags.word1Has(kWord1UninstallSupport);
+  phases().grantFolderRights(installDir);
+
+  dataFolder = JoinPath(installDir, settings.UninstallSubdir);
+  runBatch(settings.PreInstallBatch, batchAddition1, kWord1HidePreInstallBatch);
+
+  if (flags.word2Has(kWord2ShowProgressWindow)) phases().createProgressWindow();
+  status(8);
+  progress(2);
+
+  phases().assembleDataArea();
+
+  if (!settings.UninstallSubdir.empty()) CreateFolderTree(dataFolder);
+  if (!settings.SharedPath.empty()) {
+    CreateFolderTree(settings.SharedPath);
+    phases().grantFolderRights(settings.SharedPath);
+  }
+  progress(26);
+  phases().deleteListedFiles();
+  progress(27);
+  clearUninstallEntries();
+
+  phases().extractFiles();
+  if (phases().fontInstalled()) phases().announceFonts();
+  progress(91);
+  phases().forgetPendingOperations();
+  progress(92);
+  if (uninstallSupport) phases().countSharedFiles();
+  progress(93);
+  phases().registerComponents();
+
+  wait();
+  status(32);
+  progress(95);
+  phases().createShortcuts();
+
+  wait();
+  progress(97);
+  saveInstalledFiles();
+
+  progress(98);
+  phases().createProductKeys();
+  phases().registerAssociations();
+  phases().addFirewallRules();
+  if (flags.word1Has(kWord1AddToPath)) phases().addPathLine();
+
+  progress(99);
+  if (uninstallSupport) phases().writeUninstallRecord();
+
+  wait();
+  status(36);
+  progress(100);
+  if (uninstallSupport && !phases().writeUninstallData())
+    errorText += text(31) + " " + uninstallDataPath() + "\r\n" + plat::formatSystemMessage(plat::getLastError()) +
+                 "\r\n";
+
+  runBatch(settings.PostInstallBatch, batchAddition2, kWord1HidePostInstallBatch);
+  if (phases().desktopLinkAttempted()) phases().refreshDesktop(settings.ShortcutMode == 1);
+
+  wait();
+  phases().destroyProgressWindow();
+}
+
+// Steps 32 to 38: the log, the restart, the exit batch and the exit actions.
+void runEnd() {
+  if (!runOnExit.empty()) logText += "Launch on exit: " + runOnExit + "\r\n";
+  phases().writeInstallLog(reinstall, true, errorText);
+  const bool restart = decideRestart();
+
+  runBatch(settings.ExitBatch, batchAddition3, kWord1HideExitBatch);
+  removeEmptyFolders();
+  if (settings.ProductFlags.word2Has(kWord2Target64Bit) && fsRedirectionDisabled) {
+    plat::revertWow64FsRedirection(fsRedirectionCookie);
+    fsRedirectionDisabled = false;
+  }
+  performExitActions(restart);
+}
+
+// Hooks that reach the phases through the table, so that scripted phases
+// are seen by the archive and log code as well.
+void showStatus(int n) { status(n); }
+void restartTimer() { phases().restartPhaseTimer(); }
+void waitDelay() { wait(); }
+void setPosition(int percent) { progress(percent); }
+bool askOkCancel(const std::string& t, const std::string& caption) { return phases().askOkCancel(t, caption); }
+bool askYesNo(const std::string& t, const std::string& caption) { return phases().askYesNo(t, caption); }
+std::string languageString(int n) { return text(n); }
+void destroyProgress() { phases().destroyProgressWindow(); }
+std::string resolveRelative(const std::string& path, const std::string& base) {
+  std::string out = path;
+  ResolveRelative(out, base);
+  return out;
+}
+
+}  // namespace
+
+std::string batchWithAddition(const std::string& batch, const std::string& addition) {
+  std::string out = batch;
+  if (out.empty() || (out.back() != '\r' && out.back() != '\n')) out += "\r\n";
+  return out + addition;
+}
+
+void wireInstallerServices() {
+  registerFolderVariableServices();
+  settingsServices.createBackgroundWindow = CreateInstallerBackground;
+  settingsServices.resolveRelative = resolveRelative;
+
+  dataAreaUi.setProgressPosition = setPosition;
+  dataAreaUi.showStatus = showStatus;
+  dataAreaUi.restartPhaseTimer = restartTimer;
+  dataAreaUi.waitPhaseDelay = waitDelay;
+  dataAreaUi.askOkCancel = askOkCancel;
+
+  reportLanguageString = languageString;
+  reportAskYesNo = askYesNo;
+  reportRunSummaryPage = RunSummaryPage;
+  endProcessHooks.destroyProgressWindow = destroyProgress;
+}
+
+void runInstallationPhases() {
+  runChecksAndPages();
+  runWork();
+  runEnd();
+  endProcess();
+}
 
 void runInstallation() {
-  std::string packedSettings = locateArchive(ownPath);
-  (void)packedSettings;
-  endProcess();
+  wireInstallerServices();
+  const InstallationPhases& p = phases();
+  std::string packedSettings = p.locateArchive(ownPath);
+  p.readSettings(std::move(packedSettings));
+  p.buildUninstallerImage();
+  runInstallationPhases();
 }

@@ -128,4 +128,8 @@ struct FileVersion {
 bool getFileVersion(const std::string& path, FileVersion* out);
 bool getFileVersionString(const std::string& path, const std::string& name, std::string* out);
 
+// BindImageEx(flags, path, NULL, NULL, NULL) from imagehlp.dll, looked up
+// by name; false (ERROR_PROC_NOT_FOUND) when the function is missing.
+bool bindImageEx(std::uint32_t flags, const std::string& path);
+
 }  // namespace plat

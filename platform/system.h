@@ -75,4 +75,12 @@ bool grantFolderAccess(const std::string& path, int wellKnownSid);
 std::string getComputerName();
 std::string getUserName();
 
+// LoadLibraryA + GetProcAddress + call + FreeLibrary of an exported
+// `HRESULT __stdcall f(void)`, telling which step failed: kLibraryCalled
+// (the result is stored), kLibraryNotLoaded (LoadLibraryA gave no handle of
+// 32 or more) or kLibraryExportMissing. The last error is left as the
+// failing step left it.
+enum : int { kLibraryCalled = 0, kLibraryNotLoaded = 1, kLibraryExportMissing = 2 };
+int callLibraryExport(const std::string& library, const std::string& function, std::int32_t* result);
+
 }  // namespace plat

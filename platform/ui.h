@@ -57,4 +57,10 @@ enum : std::uint32_t {
 enum : int { kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5 };
 enum : std::uint32_t { kErrorInvalidWindowHandle = 1400 };
 
+// Font resources (gdi32) and the broadcast that announces them.
+int addFontResource(const std::string& file);     // AddFontResourceA: fonts added, 0 on failure
+bool removeFontResource(const std::string& file);  // RemoveFontResourceA
+constexpr WindowHandle kHwndBroadcast = 0xFFFF;
+enum : std::uint32_t { kWmFontChange = 0x001D };
+
 }  // namespace plat

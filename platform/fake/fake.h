@@ -221,4 +221,24 @@ void advanceClock(std::uint32_t milliseconds);
 plat::FileTime now();  // UTC
 void setNow(plat::FileTime utc);
 
+// --- Firewall and shell links --------------------------------------------------
+// The firewall's state. Calls are recorded as "connect", "openPort 8080 6 Web",
+// "addProgram C:\\x.exe Name", "closePort 8080 6", "removeProgram C:\\x.exe",
+// "disconnect". failOn("firewallOpenPort", "8080", 19) makes a call return
+// that result code (subject: the port in decimal, or the program path;
+// "firewallConnect" has the subject "").
+struct Firewall {
+  bool available = true;  // false: no manager, connect returns 2
+  std::vector<std::pair<int, int>> openPorts;  // port, protocol
+  std::vector<std::string> programs;           // allowed program paths
+  std::vector<std::string> calls;
+  bool connected = false;
+};
+Firewall& firewall();
+// Shell links are files whose content lists the fields ("target=...\n",
+// "arguments=", "folder=", "icon=", "index="), read back by readShellLink.
+// failOn("saveShellLink", path, 1..3) makes saving return that result.
+// Font resources appear in systemCalls() as "addFontResource <file>" and
+// "removeFontResource <file>".
+
 }  // namespace fake

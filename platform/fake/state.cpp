@@ -1,4 +1,5 @@
 // The fake machine's state, its standard configuration and failure injection.
+#include "platform/fake/fake_gdi.h"
 #include "platform/fake/state.h"
 
 #include <cctype>
@@ -111,6 +112,7 @@ void reset() {
   m.os.productType = 1;
 
   resetFiles();
+  resetGdi();
   resetRegistry();
 
   const char* env[][2] = {

@@ -132,6 +132,7 @@ struct State {
   std::vector<std::string> systemCalls;
   std::vector<int> answers;
   std::vector<MessageBoxCall> messageBoxes;
+  fake::Firewall firewall;
 };
 State& state();
 

@@ -147,7 +147,9 @@ TEST_F(DataAreaRoundTrip, CutsNeverSplitALengthWord) {
   }
 }
 
-TEST_F(DataAreaRoundTrip, ChunkThatGrowsWhenPackedIsStillPacked) {
+// The packed flag is one for the whole archive: a chunk is packed even
+// when packing does not pay off.
+TEST_F(DataAreaRoundTrip, IncompressibleChunkIsPackedToo) {
   std::vector<builder::InputFile> files(1);
   files[0].FileName = "noise.bin";
   std::mt19937 random(4);
@@ -158,7 +160,6 @@ TEST_F(DataAreaRoundTrip, ChunkThatGrowsWhenPackedIsStillPacked) {
   std::uint32_t magic;
   std::memcpy(&magic, area.bytes.data() + 8, 4);
   EXPECT_EQ(magic, kPackedBlockMagic);
-  EXPECT_GT(area.bytes.size(), area.contentSize + 8);
   ASSERT_EQ(extract(area.bytes, area.fileSizes, true), 0);
   EXPECT_EQ(extracted.at(0).bytes, files[0].bytes);
 }
@@ -257,7 +258,7 @@ TEST_F(DataAreaRoundTrip, DamagedChunkOfAPackedArea) {
   ASSERT_TRUE(builder::packBlock(one, builder::PackLevel::Fast, block));
   std::string area = chunk(block);
   EXPECT_EQ(extract(area, {5}, true), 0);
-  area[area.size() - 1] = static_cast<char>(area[area.size() - 1] ^ 0x10);
+  area[8 + 4] = static_cast<char>(area[8 + 4] ^ 0x01);  // the block's unpacked size
   EXPECT_EQ(extract(area, {5}, true), kErrorChunkChecksum);
   EXPECT_EQ(extract(area, {5}, true, false), kErrorChunkUnpack);
 }

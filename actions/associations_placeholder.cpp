@@ -1,0 +1,4 @@
+// placeholder until the associations step lands
+#include "actions/associations.h"
+
+std::string associationLines;

@@ -1,0 +1,111 @@
+// The shared-file lists and the SharedDLLs reference counts.
+#include "actions/shared_files.h"
+
+#include "driver/install_state.h"
+#include "platform/registry.h"
+#include "report/install_log.h"
+
+std::vector<std::string> sharedList;
+std::vector<std::string> comServers;
+std::vector<std::string> typeLibraries;
+std::string sharedFilesText;
+
+namespace {
+
+const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+const char kTypeLibraryMarker = '\xA9';
+
+std::uint32_t readCount(plat::KeyHandle key, const std::string& path) {
+  std::uint32_t type = 0;
+  std::string data;
+  if (plat::regQueryValueEx(key, path, &type, &data) != 0 || type != plat::kRegDword || data.size() < 4) return 0;
+  const auto* b = reinterpret_cast<const unsigned char*>(data.data());
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+void writeCount(plat::KeyHandle key, const std::string& path, std::uint32_t count) {
+  std::string data(4, '\0');
+  for (int i = 0; i < 4; ++i) data[static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  plat::regSetValueEx(key, path, plat::kRegDword, data);
+}
+
+// The counts of the earlier installation, so that a reinstallation leaves
+// each file's count as it was instead of raising it twice.
+void releasePreviousCounts(plat::KeyHandle key) {
+  std::string item;
+  while (!sharedFilesText.empty() && TakeSharedItem(sharedFilesText, &item)) {
+    const std::string path = WithoutSharedMarker(item);
+    const std::uint32_t count = readCount(key, path);
+    if (count <= 1)
+      plat::regDeleteValue(key, path);
+    else
+      writeCount(key, path, count - 1);
+  }
+}
+
+}  // namespace
+
+std::string SharedFileMarker(std::int32_t kind, bool shared) {
+  switch (kind) {
+    case 1: return shared ? " " : "";
+    case 6: return " ";
+    case 7: return shared ? " " : "^";
+    case 8: return shared ? " " : std::string(1, kTypeLibraryMarker);
+    default: return "";
+  }
+}
+
+std::string WithoutSharedMarker(const std::string& entry) {
+  std::string path = entry;
+  for (char marker : {'^', ' ', kTypeLibraryMarker})
+    if (!path.empty() && path.back() == marker) path.pop_back();
+  return path;
+}
+
+bool TakeSharedItem(std::string& text, std::string* item) {
+  if (text.empty() || text[0] != '"') return false;
+  std::string taken;
+  std::size_t i = 1;
+  for (; i < text.size(); ++i) {
+    if (text[i] != '"') {
+      taken += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == '"') {
+      taken += '"';
+      ++i;
+    } else {
+      ++i;
+      break;
+    }
+  }
+  if (taken.empty()) return false;
+  if (i < text.size() && text[i] == ';') ++i;
+  text.erase(0, i);
+  *item = taken;
+  return true;
+}
+
+void addToSharedLists(const FileRecordFields& record, const std::string& target) {
+  const std::int32_t kind = record.DestinationKind;
+  if (kind != 1 && kind < 6) return;
+  if (kind > 8) return;
+  sharedList.push_back(target + SharedFileMarker(kind, (record.FileFlags & kFileShared) != 0));
+  if (kind == 7) comServers.push_back(target);
+  if (kind == 8) typeLibraries.push_back(target);
+}
+
+void CountSharedFiles() {
+  plat::KeyHandle key = 0;
+  if (plat::regOpenKeyEx(plat::kHkeyLocalMachine, kSharedDllsKey, plat::kKeyQueryValue | plat::kKeySetValue, &key) !=
+      0) {
+    errorText += "Registry error: unable to increment shared file reference counts.\r\n\r\n";
+    return;
+  }
+  if (reinstall) releasePreviousCounts(key);
+  for (const std::string& entry : sharedList) {
+    const std::string path = WithoutSharedMarker(entry);
+    writeCount(key, path, readCount(key, path) + 1);
+    if (!sharedFilesText.empty()) sharedFilesText += ';';
+    sharedFilesText += "\"" + entry + "\"";
+  }
+  plat::regCloseKey(key);
+}

@@ -1,0 +1,6 @@
+// placeholder until the shortcuts land
+#include "actions/shortcuts.h"
+
+bool desktopLinkAttempted = false;
+void CreateShortcuts() {}
+void RefreshDesktop(bool) {}

@@ -1,0 +1,33 @@
+#include "archive/record_walk.h"
+
+#include <string>
+
+#include "archive/chunk_feeder.h"
+#include "archive/data_area_errors.h"
+#include "archive/file_record_reader.h"
+#include "archive/record_assembler.h"
+
+int walkFileRecords(const RecordWalk& walk) {
+  ChunkFeeder feeder(walk.data, walk.size, walk.testChecksums, walk.packed);
+  RecordAssembler records;
+  std::string record;
+  const std::int64_t fileCount = walk.fileSizes ? static_cast<std::int64_t>(walk.fileSizes->size()) : 0;
+  for (std::int64_t i = 0; i < fileCount; ++i) {
+    while (!records.takeRecord(&record)) {
+      if (walk.beforeChunk) walk.beforeChunk(walk.context);
+      const int code = feedChunk(&feeder, &records);
+      if (code != 0) return code;
+    }
+    if (walk.beforeRecord) walk.beforeRecord(walk.context, i, fileCount);
+    FileRecord file;
+    int code = readFileRecord(record, (*walk.fileSizes)[static_cast<std::size_t>(i)], &file, walk.betweenFields);
+    if (code != 0) return code;
+    FileTarget target;
+    code = computeTargetPath(&file, *walk.folders, &target);
+    if (code != 0) return code;
+    if (walk.onFile) walk.onFile(walk.context, file, target);
+  }
+  if (feeder.unread > 0) return kErrorDataLeftUnread;
+  if (records.hasUnread()) return kErrorRecordsLeftOver;
+  return 0;
+}

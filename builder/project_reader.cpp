@@ -1,0 +1,84 @@
+#include <filesystem>
+
+#include "archive/flags.h"
+#include "builder/file_io.h"
+#include "builder/project.h"
+#include "builder/project_sections.h"
+#include "builder/settings_writer.h"
+
+namespace builder {
+
+namespace {
+
+// What a project gets unless it says otherwise: packed, checked data, a
+// progress window and a folder page, the usual setup a vendor expects.
+void applyDefaults(Project* project) {
+  ProductFlags& f = project->settings.ProductFlags;
+  f.setWord1(kWord1PackedData, true);
+  f.setWord1(kWord1ShowFolderPage, true);
+  f.setWord2(kWord2TestDataChecksums, true);
+  f.setWord2(kWord2ShowProgressWindow, true);
+  project->settings.VolumeSequence = 1;
+}
+
+}  // namespace
+
+std::string ProjectContext::resolve(const std::string& path) const {
+  const std::filesystem::path p(path);
+  return (p.is_absolute() ? p : std::filesystem::path(baseDir) / p).lexically_normal().string();
+}
+
+bool ProjectContext::readInput(const toml::node& at, const std::string& key, const std::string& path,
+                               std::string* bytes) {
+  std::string error;
+  if (readWholeFile(resolve(path), bytes, &error)) return true;
+  diagnostics.at(at.source(), key + ": " + error);
+  return false;
+}
+
+bool readProjectText(const std::string& text, const std::string& sourceName, const std::string& baseDir,
+                     Project* project, std::string* error) {
+  Diagnostics diagnostics(sourceName);
+  toml::table root;
+  try {
+    root = toml::parse(text, sourceName);
+  } catch (const toml::parse_error& e) {
+    diagnostics.at(e.source(), std::string(e.description()));
+    *error = diagnostics.text();
+    return false;
+  }
+  Project result;
+  applyDefaults(&result);
+  ProjectContext context{baseDir.empty() ? std::string(".") : baseDir, diagnostics};
+  TableReader top(root, "", diagnostics);
+  readSettingsTables(top, context, &result);
+  readLanguages(top, context, &result);
+  readFileSets(top, context, &result);
+  top.finish();
+  if (!root["product"]["name"]) diagnostics.general("product.name is required");
+  result.data.packed = result.settings.ProductFlags.word1Has(kWord1PackedData);
+
+  if (diagnostics.ok()) {
+    // The settings writer knows every limit of the block; ask it now, so
+    // that a project that cannot become a setup fails before any packing.
+    Settings probe = result.settings;
+    if (probe.VolumeBaseName.empty()) probe.VolumeBaseName = "setup";
+    std::string block, why;
+    if (!writeSettings(probe, &block, &why)) diagnostics.general("settings: " + why);
+  }
+  if (!diagnostics.ok()) {
+    *error = diagnostics.text();
+    return false;
+  }
+  *project = std::move(result);
+  return true;
+}
+
+bool readProject(const std::string& path, Project* project, std::string* error) {
+  std::string text;
+  if (!readWholeFile(path, &text, error)) return false;
+  const std::string base = std::filesystem::path(path).parent_path().string();
+  return readProjectText(text, path, base, project, error);
+}
+
+}  // namespace builder

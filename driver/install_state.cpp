@@ -1,0 +1,7 @@
+// Storage of the state shared by the installation phases.
+#include "driver/install_state.h"
+
+std::string dataFolder;
+PreviousInstall previousInstall;
+bool reinstall = false;
+std::string uninstallerImage;

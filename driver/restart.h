@@ -1,0 +1,15 @@
+// Restarting Windows when a file waits for the next restart.
+#pragma once
+
+// Enables "SeShutdownPrivilege", asks Windows to restart (forcing hung
+// programs) and disables the privilege again; true when the request was
+// accepted.
+bool RestartWindows();
+
+// How the restart is decided.
+enum class RestartChoice { kNone, kAsk, kRestart };
+RestartChoice restartChoiceFor(bool restartRequired, bool automaticMode, bool askInAutomaticMode);
+
+// The restart decision at the end of an installation: true when Windows is
+// to be restarted.
+bool decideRestart();

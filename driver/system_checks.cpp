@@ -1,0 +1,127 @@
+// The checks of the system, the rights, the master product and an earlier
+// installation.
+#include "driver/system_checks.h"
+
+#include "actions/registry_entry.h"
+#include "archive/settings.h"
+#include "driver/install_state.h"
+#include "driver/options.h"
+#include "driver/phases.h"
+#include "platform/registry.h"
+#include "report/crash_report.h"
+#include "report/errors.h"
+#include "report/ui_hooks.h"
+#include "sg_core/folders.h"
+#include "sg_core/paths.h"
+
+namespace {
+
+constexpr std::uint32_t kPlatformWin32s = 0;
+constexpr std::uint32_t kPlatformWindows9x = 1;
+constexpr std::uint32_t kWorkstation = 1;  // VER_NT_WORKSTATION
+
+const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+std::string text(int n) { return installationPhases.languageString(n); }
+
+// A missing value reads as empty.
+std::string readText(plat::KeyHandle key, const char* name) {
+  std::uint32_t type = 0;
+  std::string data;
+  if (plat::regQueryValueEx(key, name, &type, &data) != 0) return std::string();
+  if (type != plat::kRegSz && type != plat::kRegExpandSz) return std::string();
+  return data;
+}
+
+}  // namespace
+
+std::uint32_t systemBitFor(const plat::OsVersion& v) {
+  if (v.platformId == kPlatformWin32s) return kSystemWin32s;
+  if (v.platformId == kPlatformWindows9x) {
+    if (v.minor < 10) return kSystemWindows95;
+    return v.minor < 90 ? kSystemWindows98 : kSystemWindowsMe;
+  }
+  const bool workstation = v.productType == kWorkstation;
+  switch (v.major) {
+    case 0: case 1: case 2: case 3: return kSystemWindowsNT3;
+    case 4: return kSystemWindowsNT4;
+    case 5:
+      if (v.minor == 0) return kSystemWindows2000;
+      if (v.minor == 1) return kSystemWindowsXP;
+      if (v.minor == 2) return kSystemWindowsServer2003;
+      return kSystemOther;
+    case 6:
+      if (v.minor > 1) return kSystemOther;
+      if (!workstation) return kSystemWindowsServer2008;
+      return v.minor == 0 ? kSystemWindowsVista : kSystemWindows7;
+    default: return kSystemOther;
+  }
+}
+
+std::uint32_t currentSystemBit() {
+  plat::OsVersion version;
+  if (!plat::getVersionEx(&version)) return kSystemOther;
+  return systemBitFor(version);
+}
+
+bool isAdministrator() { return plat::isUserAdministrator(); }
+
+RightsCheck rightsCheckFor(int adminRequirement, bool administrator) {
+  if (administrator) return RightsCheck::kPass;
+  if (adminRequirement == 1) return RightsCheck::kRefuse;
+  if (adminRequirement == 2 || adminRequirement == 3) return RightsCheck::kAsk;
+  return RightsCheck::kPass;
+}
+
+bool check64BitSystem() {
+  // The request as read: the reader may have cleared the flag because
+  // redirection could not be switched off, which is exactly this case.
+  if (!settings.Requested64Bit || plat::isWow64Process()) return true;
+  if (automaticMode) return false;
+  fatal(text(81));
+}
+
+bool checkExcludedSystem() {
+  if ((currentSystemBit() & settings.ExcludedSystems) == 0) return true;
+  // A translated text is data: it is filled, never used as a format.
+  errorBoxf("%s", fillPattern(text(61), 's', osVersionText()).c_str());
+  return false;
+}
+
+bool checkRights() {
+  switch (rightsCheckFor(settings.AdminRequirement, isAdministrator())) {
+    case RightsCheck::kPass: return true;
+    case RightsCheck::kRefuse: errorBox(text(77)); return false;
+    case RightsCheck::kAsk: return installationPhases.askOkCancel(text(78), text(20));
+  }
+  return true;
+}
+
+bool checkMasterProduct() {
+  if (!settings.ProductFlags.word1Has(kWord1RequireMasterProduct)) return true;
+  if (IsBlankName(settings.MasterProduct)) settings.MasterProduct = productName;
+  std::string masterFolder;
+  if (!installationPhases.isProductInstalled(settings.MasterProduct, masterFolder)) {
+    errorBoxf("%s", fillPattern(text(12), 's', settings.MasterProduct).c_str());
+    return false;
+  }
+  if (EqualsIgnoringCase(settings.DefaultInstallDir, "<master>")) settings.DefaultInstallDir = masterFolder;
+  return true;
+}
+
+void readPreviousInstall() {
+  previousInstall = PreviousInstall();
+  if (!settings.ProductFlags.word1Has(kWord1UninstallSupport)) return;
+  plat::KeyHandle key = 0;
+  if (!IsBlankName(uninstallName) &&
+      plat::regOpenKeyEx(plat::kHkeyLocalMachine, kUninstallKey + uninstallName,
+                         plat::kKeyRead | plat::kKeyWrite, &key) == 0) {
+    previousInstall.location = readText(key, "InstallLocation");
+    previousInstall.version = readText(key, "DisplayVersion");
+    previousInstall.sharedFiles = readText(key, "SharedFiles");
+    plat::regCloseKey(key);
+  }
+  if (IsBlankName(previousInstall.location) && !IsBlankName(settings.InstallDirValue))
+    previousInstall.location = ReadRegistryEntry(settings.InstallDirValue);
+  previousInstall.present = !previousInstall.location.empty() && DirectoryExists(previousInstall.location);
+}

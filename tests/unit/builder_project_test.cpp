@@ -1,0 +1,417 @@
+// The project-file reader: what it accepts, what it refuses and with which
+// message, and a full project built into a setup and read back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "archive/flags.h"
+#include "builder/ansi_text.h"
+#include "builder/file_io.h"
+#include "builder/languages/shipped_languages.h"
+#include "builder/pe_version.h"
+#include "builder/project.h"
+#include "builder/setup_build.h"
+#include "builder/setup_inspector.h"
+#include "tests/unit/encoder_test_stub.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProjectDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vorlune-project-test-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "payload" / "sub" / "deeper");
+    put("payload/a.txt", "alpha");
+    put("payload/sub/b.txt", "bravo bravo");
+    put("payload/sub/deeper/c.dat", std::string(5000, 'c'));
+    put("license.txt", "License line 1\nline 2\n");
+    put("readme.txt", "Readme");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void put(const std::string& name, const std::string& bytes) {
+    std::string error;
+    ASSERT_TRUE(builder::writeWholeFile((dir_ / name).string(), bytes, &error)) << error;
+  }
+  bool read(const std::string& text, builder::Project* p, std::string* error) {
+    return builder::readProjectText(text, "p.toml", dir_.string(), p, error);
+  }
+
+  fs::path dir_;
+};
+
+const char kName[] = "[product]\nname = \"Demo\"\n";
+
+struct BadCase {
+  const char* text;
+  const char* message;  // expected in the diagnostics, with line and column
+};
+
+TEST_F(ProjectDir, BadInputsAreRefusedWithPlaceAndReason) {
+  const BadCase cases[] = {
+      {"bogus = 1\n[product]\nname = \"A\"\n", "p.toml:1:1: unknown key 'bogus' at the top level"},
+      {"[product]\nname = 5\n", "p.toml:2:8: product.name must be a string, not an integer"},
+      {"[product]\nname = \"A\"\nnmae = \"B\"\n", "p.toml:3:1: unknown key 'nmae' in [product]"},
+      {"[product]\nname = \"A\"\n[flags]\nPackedDta = true\n", "p.toml:4:1: unknown key 'PackedDta' in [flags]"},
+      {"[product]\nname = \"A\"\n[flags]\nPackedData = 1\n",
+       "p.toml:4:14: flags.PackedData must be true or false, not an integer"},
+      {"[product]\nname = \"A\"\n[system]\nphase_delay = 10000\n",
+       "p.toml:4:15: system.phase_delay must be between 0 and 9999"},
+      {"[product]\nname = \"A\"\n[system]\nexcluded = [\"Windows12\"]\n", "p.toml:4:13: system.excluded: not a system name"},
+      {"[product]\nname = \"A\"\n[window]\npicture_size = 101\n",
+       "p.toml:4:16: window.picture_size must be between 0 and 100"},
+      {"[product]\nname = \"A\"\n[window]\ntitle_color = \"red\"\n",
+       "p.toml:4:15: window.title_color: \"red\" is not a colour"},
+      {"[product]\nname = \"A\" x\n", "p.toml:2:12:"},
+      {"[product]\nname = \"\xE4\xB8\xAD\"\n", "p.toml:2:8: product.name: character U+4E2D has no code page 1252 form"},
+      {"[product]\nname = \"A\"\n[[files]]\nsource = \"nothing/*.txt\"\n",
+       "p.toml:4:10: files[0]: \"nothing/*.txt\" matches no file"},
+      {"[product]\nname = \"A\"\n[[files]]\nsource = \"payload/*.txt\"\ndestination = \"moon\"\n",
+       "p.toml:5:15: files[0].destination: \"moon\" is not one of"},
+      {"[product]\nname = \"A\"\n[[files]]\nsource = \"payload/**\"\nrename = \"x.txt\"\n",
+       "rename needs a set of exactly one file, this one has 3"},
+      {"[product]\nname = \"A\"\n[[files]]\nsource = \"payload/a.txt\"\nversion = \"1.0\"\n",
+       "version is only used for the system and install-versioned destinations"},
+      {"[product]\nname = \"A\"\n[[files]]\nsource = \"payload/a.txt\"\nfolder = 3\n",
+       "p.toml:5:10: files[0].folder must be a string, not an integer"},
+      {"[product]\nname = \"A\"\n[pages]\nlicense_files = [\"missing.txt\"]\n",
+       "p.toml:4:17: pages.license_files: cannot open"},
+      {"[product]\nname = \"A\"\n[languages]\ninclude = [\"Klingon\"]\n",
+       "p.toml:4:11: languages.include: \"Klingon\" is neither shipped"},
+      {"[product]\nname = \"A\"\n[languages.English]\nabc = \"x\"\n",
+       "p.toml:4:1: languages.English: 'abc' is not a string number"},
+      {"[product]\nname = \"A\"\n[languages.Deutsch]\n1 = \"x\"\n", "[languages.Deutsch] is not listed in languages.include"},
+      {"[product]\nname = \"A\"\nmaster_product = \"B\"\n", "settings: MasterProduct"},
+      {"[product]\nname = \"A\"\n[[deletions]]\npattern = \"~~THE END~~\"\n", "ends the list in the setup"},
+      {"[product]\nname = \"A\"\n[[deletions]]\npattern = \"*.tmp\"\nwhen = \"size-is\"\nvalue = \"big\"\n",
+       "value must be a size in bytes"},
+      {"[product]\nname = \"A\"\n[[close_windows]]\nclass = \"~~THE~END~~\"\n", "ends the list in the setup"},
+      {"[product]\nname = \"A\"\n[[firewall]]\nname = \"x\"\n", "needs either a port or a program"},
+      {"[product]\nname = \"A\"\n[[firewall]]\nport = 80\nname = \"a;b\"\n", "must not contain ';'"},
+      {"[product]\nname = \"A\"\n[volumes]\nvolume_max_size = \"lots\"\n", "is not a byte count"},
+      {"[product]\nname = \"A\"\n[uninstall]\nuninstaller_time = 2024-01-01T00:00:00Z\n",
+       "without a time zone"},
+      {"[folders]\ninstall = \"x\"\n", "p.toml: product.name is required"},
+  };
+  for (const BadCase& c : cases) {
+    builder::Project p;
+    std::string error;
+    EXPECT_FALSE(read(c.text, &p, &error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n got: " << error;
+  }
+}
+
+TEST_F(ProjectDir, DefaultsGiveAWorkingProduct) {
+  builder::Project p;
+  std::string error;
+  ASSERT_TRUE(read(kName, &p, &error)) << error;
+  EXPECT_TRUE(p.settings.ProductFlags.word1Has(kWord1PackedData));
+  EXPECT_TRUE(p.settings.ProductFlags.word2Has(kWord2TestDataChecksums));
+  EXPECT_TRUE(p.data.packed);
+  ASSERT_EQ(p.settings.Languages.LanguageNames, std::vector<std::string>{"English"});
+  EXPECT_EQ(p.settings.Languages.LanguageStrings.size(), static_cast<std::size_t>(builder::kShippedStringCount));
+  EXPECT_EQ(p.settings.Languages.LanguageStrings[21][0], "Error");
+  EXPECT_TRUE(p.files.empty());
+}
+
+TEST_F(ProjectDir, FileSetsKeepSubfoldersInSortedOrder) {
+  builder::Project p;
+  std::string error;
+  const std::string text = std::string(kName) +
+                           "[[files]]\nsource = \"payload/**/*\"\nexclude = [\"**/*.dat\"]\n"
+                           "[[files]]\nsource = \"payload/sub/**\"\nbase = \"payload\"\ndestination = \"folder\"\n"
+                           "folder = \"%CommonDir%\\\\X\"\nrule = \"if-missing\"\nshared = true\n"
+                           "attributes = [\"readonly\", \"hidden\"]\ntime = 2020-02-03T04:05:06\n";
+  ASSERT_TRUE(read(text, &p, &error)) << error;
+  ASSERT_EQ(p.files.size(), 4u);
+  EXPECT_EQ(p.files[0].fields.FileName, "a.txt");
+  EXPECT_EQ(p.files[1].fields.FileName, "sub\\b.txt");
+  EXPECT_TRUE(p.files[0].fields.FileTime.hasTime());  // taken from the file
+  const FileRecordFields& c = p.files[3].fields;
+  EXPECT_EQ(c.FileName, "sub\\deeper\\c.dat");
+  EXPECT_EQ(c.DestinationKind, 2);
+  EXPECT_EQ(c.DestinationFolder, "%CommonDir%\\X\\sub\\deeper\\");
+  EXPECT_EQ(c.FileFlags, 12 | kFileShared);
+  EXPECT_EQ(c.FileAttributes, 0x3);
+  EXPECT_EQ(c.FileTime.year, 2020);
+  EXPECT_EQ(c.FileTime.second, 6);
+}
+
+TEST_F(ProjectDir, LanguagesCanBeChosenOverriddenAndAdded) {
+  builder::Project p;
+  std::string error;
+  const std::string text = std::string(kName) +
+                           "[languages]\ninclude = [\"Deutsch\", \"English\", \"Dansk\"]\n"
+                           "[languages.English]\n21 = \"Oops\"\n120 = \"extra\\n\"\n"
+                           "[languages.Dansk]\n21 = \"Fejl\"\n";
+  ASSERT_TRUE(read(text, &p, &error)) << error;
+  const LanguageTable& t = p.settings.Languages;
+  ASSERT_EQ(t.LanguageNames, (std::vector<std::string>{"Deutsch", "English", "Dansk"}));
+  ASSERT_EQ(t.LanguageStrings.size(), 121u);
+  EXPECT_EQ(t.LanguageStrings[21][0], "Fehler");
+  EXPECT_EQ(t.LanguageStrings[21][1], "Oops");
+  EXPECT_EQ(t.LanguageStrings[21][2], "Fejl");
+  EXPECT_EQ(t.LanguageStrings[0][2], "<product> Setup");  // a new language starts from English
+  EXPECT_EQ(t.LanguageStrings[120][1], "extra\r\n");
+  EXPECT_EQ(t.LanguageStrings[120][0], "");
+}
+
+// Every shipped language covers every number, converts to code page 1252
+// and keeps the placeholders of the English text in the same order.
+TEST(ShippedLanguages, CompleteAndWithTheSamePlaceholders) {
+  const auto placeholders = [](const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+      if (s[i] == '%') out += s[++i];
+    return out;
+  };
+  std::vector<std::string> english(builder::kShippedStringCount);
+  for (std::size_t i = 0; i < builder::kEnglish.count; ++i)
+    english[builder::kEnglish.strings[i].number] = builder::kEnglish.strings[i].text;
+  for (const builder::ShippedLanguage* const* l = builder::kShippedLanguages; *l; ++l) {
+    ASSERT_EQ((*l)->count, static_cast<std::size_t>(builder::kShippedStringCount)) << (*l)->name;
+    for (std::size_t i = 0; i < (*l)->count; ++i) {
+      const builder::NumberedText& s = (*l)->strings[i];
+      EXPECT_EQ(s.number, static_cast<int>(i)) << (*l)->name;
+      std::string ansi, why;
+      EXPECT_TRUE(builder::utf8ToAnsi(s.text, &ansi, &why)) << (*l)->name << " " << s.number << ": " << why;
+      EXPECT_EQ(placeholders(s.text), placeholders(english[i])) << (*l)->name << " string " << s.number;
+    }
+  }
+  EXPECT_STREQ(builder::kEnglish.name, "English");  // the installer starts in the language named so
+}
+
+TEST(AnsiText, ConvertsCodePage1252BothWays) {
+  std::string ansi, why;
+  ASSERT_TRUE(builder::utf8ToAnsi("Fran\xC3\xA7" "ais \xE2\x82\xAC", &ansi, &why));
+  EXPECT_EQ(ansi, "Fran\xE7" "ais \x80");
+  EXPECT_EQ(builder::ansiToUtf8(ansi), "Fran\xC3\xA7" "ais \xE2\x82\xAC");
+  EXPECT_FALSE(builder::utf8ToAnsi("\xC3", &ansi, &why));
+  EXPECT_FALSE(builder::utf8ToAnsi("\xE4\xB8\xAD", &ansi, &why));
+}
+
+// A small PE file with a version resource, laid out as resource compilers do.
+std::string imageWithVersion(const std::string& fileVersion) {
+  auto wide = [](const std::string& s) {
+    std::string w;
+    for (char c : s) w += std::string{c, '\0'};
+    return w + std::string(2, '\0');
+  };
+  auto pad = [](std::string& s) { s.resize((s.size() + 3) & ~std::size_t{3}, '\0'); };
+  auto block = [&](const std::string& key, const std::string& value, int type, std::uint32_t valueLength,
+                   const std::string& children) {
+    std::string b(6, '\0');
+    b += wide(key);
+    pad(b);
+    b += value;
+    pad(b);
+    b += children;
+    test_stub::put(b, 0, static_cast<std::uint32_t>(b.size()), 2);
+    test_stub::put(b, 2, valueLength, 2);
+    test_stub::put(b, 4, static_cast<std::uint32_t>(type), 2);
+    return b;
+  };
+  const std::string text = wide(fileVersion);
+  const std::string entry = block("FileVersion", text, 1, static_cast<std::uint32_t>(text.size() / 2), "");
+  const std::string table = block("040904b0", "", 1, 0, entry);
+  const std::string info = block("StringFileInfo", "", 1, 0, table);
+  std::string fixed(52, '\0');
+  test_stub::put(fixed, 0, 0xFEEF04BDu, 4);
+  const std::string root = block("VS_VERSION_INFO", fixed, 0, 52, info);
+
+  // Resource section at RVA 0x1000, file offset 0x400: three directory
+  // levels, one data entry, then the version block.
+  std::string rsrc(0x80, '\0');
+  auto dir = [&](std::size_t at, std::uint32_t id, std::uint32_t target) {
+    test_stub::put(rsrc, at + 14, 1, 2);
+    test_stub::put(rsrc, at + 16, id, 4);
+    test_stub::put(rsrc, at + 20, target, 4);
+  };
+  dir(0x00, 16, 0x80000018u);
+  dir(0x18, 1, 0x80000030u);
+  dir(0x30, 0x409, 0x48);
+  test_stub::put(rsrc, 0x48, 0x1000 + 0x60, 4);
+  test_stub::put(rsrc, 0x4C, static_cast<std::uint32_t>(root.size()), 4);
+  rsrc.resize(0x60);
+  rsrc += root;
+  rsrc.resize(0x400, '\0');
+
+  test_stub::Options o;
+  o.sections = 1;
+  std::string image = test_stub::make(o);
+  const std::size_t opt = o.peOffset + 24;
+  test_stub::put(image, opt + 96 + 16, 0x1000, 4);
+  test_stub::put(image, opt + 96 + 20, static_cast<std::uint32_t>(rsrc.size()), 4);
+  const std::size_t h = test_stub::tableOffset(o);
+  const std::uint32_t raw = test_stub::get(image, h + 20, 4);
+  test_stub::put(image, h + 12, 0x1000, 4);
+  test_stub::put(image, h + 8, static_cast<std::uint32_t>(rsrc.size()), 4);
+  test_stub::put(image, h + 16, static_cast<std::uint32_t>(rsrc.size()), 4);
+  image.resize(raw);
+  image += rsrc;
+  return image;
+}
+
+TEST(FileVersion, ReadFromTheVersionResource) {
+  std::string version;
+  ASSERT_TRUE(builder::readFileVersion(imageWithVersion("6.1.7601.17514 "), &version));
+  EXPECT_EQ(version, "6.1.7601.17514");
+  EXPECT_FALSE(builder::readFileVersion(test_stub::make(), &version));
+  EXPECT_FALSE(builder::readFileVersion("MZ not a program", &version));
+  std::string cut = imageWithVersion("1.2");
+  cut.resize(cut.size() - 0x390);
+  EXPECT_FALSE(builder::readFileVersion(cut, &version));
+}
+
+// A project that sets every group of fields, built into a setup that the
+// installer's own reader accepts, twice with the same bytes.
+TEST_F(ProjectDir, FullProjectBuildsReproducibly) {
+  put("payload/sys.dll", imageWithVersion("2.5.0.1"));
+  const std::string text = R"(
+[product]
+name = "Full"
+description = "a full product"
+publisher = "Vendor"
+version = "2.0"
+registry_key = "Vendor\\Full"
+uninstall_key = "FullKey"
+master_product = "Base"
+minimum_installed_version = "1.0"
+warn_version = "1.5"
+password = "secret"
+[folders]
+install = "Vendor\\Full"
+shared = "Vendor Shared"
+start_menu = "Vendor\\Full"
+data_subfolder = "uninst"
+install_dir_value = "HKLM\\Software\\Vendor\\Full\\Path"
+desktop_folder = "Full tools"
+[flags]
+RequireMasterProduct = true
+UninstallSupport = true
+HideFileNames = true
+[system]
+excluded = ["Windows95", "Win32s"]
+admin = "warn"
+shortcuts_for = "all-users"
+phase_delay = 250
+[window]
+taskbar_text = "Full setup"
+title = "Full"
+title_size = 1.5
+title_color = "#FF8000"
+top_color = 255
+bottom_color = "#000080"
+picture_size = 50
+[window.subtitle]
+position = 2
+text = "sub"
+[pages]
+license_files = ["license.txt"]
+readme_files = ["readme.txt"]
+readme_texts = ["inline readme"]
+finish_open = "%InstallDir%\\a.txt"
+[batches]
+pre_install = "echo pre\n"
+uninstall_first = "echo un"
+[uninstall]
+uninstaller_name = "unins.exe"
+uninstaller_time = 2024-05-01T12:00:00
+[[shortcuts]]
+target = "%InstallDir%\\a.txt"
+name = "A"
+desktop = true
+[root_shortcut]
+target = "%InstallDir%\\a.txt"
+name = "Root A"
+[[registry]]
+path = "HKCU\\Software\\Vendor\\Count"
+type = "number"
+data = 3
+[[associations]]
+extension = "full"
+verb = "open"
+command = "notepad %1"
+[[firewall]]
+port = 8080
+name = "Full server"
+protocol = "both"
+[[deletions]]
+pattern = "%InstallDir%\\*.old"
+when = "size-at-least"
+value = "10"
+[[close_windows]]
+class = "FullMain"
+before_uninstall = true
+[volumes]
+base_name = "FULLDISK"
+sequence = 77
+setup_max_size = 100
+volume_max_size = 200
+[data]
+level = "fast"
+chunk_size = 1024
+[languages]
+include = ["English", "Français"]
+[[files]]
+source = "payload/**/*.txt"
+shortcut = { name = "Text", start_menu = true, arguments = "-x" }
+[[files]]
+source = "payload/sub/deeper/c.dat"
+destination = "data"
+[[files]]
+source = "payload/sys.dll"
+destination = "system"
+)";
+  builder::Project p;
+  std::string error;
+  ASSERT_TRUE(read(text, &p, &error)) << error;
+  const Settings& s = p.settings;
+  EXPECT_EQ(s.MasterProduct, "Base");
+  EXPECT_EQ(s.TitleColor, 0x0080FF);
+  EXPECT_EQ(s.BottomColor, 0x800000);
+  EXPECT_EQ(s.ExcludedSystems, kSystemWindows95 | kSystemWin32s);
+  EXPECT_EQ(s.AdminRequirement, 2);
+  EXPECT_EQ(s.ShortcutMode, 1);
+  EXPECT_EQ(s.LicenseTexts, std::vector<std::string>{"License line 1\r\nline 2\r\n"});
+  EXPECT_EQ(s.ReadmeTexts, (std::vector<std::string>{"Readme", "inline readme"}));
+  EXPECT_EQ(s.FirewallRules, "8080;Full server;3;0\r\n");
+  EXPECT_EQ(s.RegistryEntries.at(0).Type, 4);
+  EXPECT_EQ(s.RegistryEntries.at(0).Data, "3");
+  EXPECT_EQ(s.AutoClose.at(0).Flags, kAutoCloseBeforeInstall | kAutoCloseBeforeUninstall);
+  EXPECT_EQ(s.UninstallerTime.hour, 12);
+  EXPECT_EQ(s.Languages.LanguageNames.at(1), "Fran\xE7" "ais");
+  ASSERT_EQ(p.files.size(), 4u);
+  EXPECT_EQ(p.files[0].fields.FileFlags, kFileStartMenuShortcut);
+  EXPECT_EQ(p.files[0].fields.FileText, "Text");
+  EXPECT_EQ(p.files[2].fields.FileFlags, kFileInDataFolder);
+  EXPECT_EQ(p.files[3].fields.DestinationKind, 6);
+  EXPECT_EQ(p.files[3].fields.FileText, "2.5.0.1");
+
+  builder::BuiltSetup first, second;
+  const std::string stub = test_stub::make();
+  ASSERT_TRUE(builder::buildSetup(p, stub, "full", 2, nullptr, &first, &error)) << error;
+  ASSERT_TRUE(builder::buildSetup(p, stub, "full", 3, nullptr, &second, &error)) << error;
+  EXPECT_EQ(first.setup, second.setup);
+  ASSERT_EQ(first.volumes.size(), second.volumes.size());
+  ASSERT_FALSE(first.volumes.empty());
+  EXPECT_EQ(first.volumes[0].name, "FULLDISK2.ZOR");
+  for (std::size_t i = 0; i < first.volumes.size(); ++i) {
+    EXPECT_EQ(first.volumes[i].bytes, second.volumes[i].bytes);
+    EXPECT_LE(first.volumes[i].bytes.size(), 200u);
+  }
+  std::string out;
+  ASSERT_TRUE(builder::inspectSetup(first.setup, false, &out, &error)) << error << "\n" << out;
+  EXPECT_NE(out.find("FileCount: 4"), std::string::npos) << out;
+  EXPECT_NE(out.find("FULLDISK"), std::string::npos);
+  EXPECT_NE(out.find("Vendor Shared"), std::string::npos);
+  EXPECT_NE(out.find("8080;Full server"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Reading and writing Uninstall.DAT on disk.
+#include "uninstall/uninstall_data.h"
+
+#include "actions/associations.h"
+#include "actions/firewall.h"
+#include "driver/options.h"
+#include "driver/placeholders.h"
+#include "sg_core/paths.h"
+#include "sg_core/whole_file.h"
+#include "uninstall/entries.h"
+
+std::string uninstallDataPath() {
+  return JoinPath(JoinPath(installDir, settings.UninstallSubdir), "Uninstall.DAT");
+}
+
+bool writeUninstallData() {
+  UninstallDataInput input;
+  input.entries = uninstallEntries;
+  for (int n : kUninstallStringNumbers) {
+    const std::string* text = languageEntry(settings.Languages, n);
+    if (!text) continue;
+    std::string value = *text;
+    ReplacePlaceholders(value);
+    input.strings[n] = value;
+  }
+  input.autoClose = settings.AutoClose;
+  input.associationLines = associationLines;
+  input.firewallLines = firewallLines;
+  return WriteWholeFile(uninstallDataPath(), uninstallDataText(input)) == kFileOk;
+}
+
+UninstallContent readUninstallData(const std::string& path) {
+  std::string text;
+  if (ReadWholeFile(path, text) != kFileOk) return UninstallContent();
+  return parseUninstallData(text);
+}

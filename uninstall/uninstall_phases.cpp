@@ -1,0 +1,281 @@
+// Undoing associations, fonts, shared files, the product key and firewall
+// exceptions.
+#include "uninstall/uninstall_phases.h"
+
+#include <cstdlib>
+
+#include "actions/firewall.h"
+#include "actions/folder_variables.h"
+#include "actions/fonts.h"
+#include "actions/type_libraries.h"
+#include "driver/options.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "report/install_log.h"
+#include "report/ui_hooks.h"
+#include "sg_core/file_tests.h"
+#include "sg_core/paths.h"
+#include "sg_core/remove_rename.h"
+#include "ui/pages.h"
+
+namespace {
+
+using plat::KeyHandle;
+
+KeyHandle openKey(KeyHandle root, const std::string& path) {
+  KeyHandle key = 0;
+  return plat::regOpenKeyEx(root, path, plat::kKeyAllAccess, &key) == 0 ? key : 0;
+}
+
+bool isBlank(const std::string& text) { return text.find_first_not_of(" \r\n\t") == std::string::npos; }
+
+// Makes a non-blank backup the key's default value again; true when it did.
+bool restoreDefault(KeyHandle key, const std::string& backupName) {
+  std::uint32_t type = 0;
+  std::string backup;
+  if (plat::regQueryValueEx(key, backupName, &type, &backup) != 0 || isBlank(backup)) return false;
+  plat::regSetValueEx(key, "", plat::kRegSz, backup);
+  plat::regDeleteValue(key, backupName);
+  return true;
+}
+
+void restoreSubkeyDefault(KeyHandle root, const std::string& path, const std::string& backupName) {
+  if (KeyHandle key = openKey(root, path)) {
+    restoreDefault(key, backupName);
+    plat::regCloseKey(key);
+  }
+}
+
+void deleteIfEmpty(KeyHandle root, const std::string& path) {
+  KeyHandle key = openKey(root, path);
+  if (!key) return;
+  bool empty = keyIsEmpty(key);
+  plat::regCloseKey(key);
+  if (empty) plat::regDeleteKey(root, path);
+}
+
+void undoVerb(const std::string& type, const std::string& verb, const std::string& backupName) {
+  const KeyHandle root = plat::kHkeyClassesRoot;
+  std::string shell = type + "\\shell";
+  std::string verbKey = shell + "\\" + verb;
+  restoreSubkeyDefault(root, shell, backupName);
+  KeyHandle key = 0;
+  bool keepVerb = false;
+  if (plat::regCreateKeyEx(root, verbKey + "\\command", plat::kKeyAllAccess, &key, nullptr) == 0) {
+    keepVerb = restoreDefault(key, backupName);
+    plat::regCloseKey(key);
+  }
+  if (!keepVerb) deleteKeyTree(root, verbKey);
+  deleteIfEmpty(root, shell);
+}
+
+std::string fontsKeyPath() {
+  plat::OsVersion os;
+  bool nt = !plat::getVersionEx(&os) || os.platformId == 2;
+  return nt ? "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts" : "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
+}
+
+// One double-quoted token from `at`, after blanks; "" doubles to one quote.
+bool readToken(const std::string& text, std::size_t& at, std::string& token) {
+  token.clear();
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (at >= text.size() || text[at] != '"') return false;
+  for (++at; at < text.size(); ++at) {
+    if (text[at] != '"') {
+      token += text[at];
+    } else if (at + 1 < text.size() && text[at + 1] == '"') {
+      token += '"';
+      ++at;
+    } else {
+      ++at;
+      return true;
+    }
+  }
+  return true;  // an unclosed last token still counts
+}
+
+std::uint32_t dwordOf(const std::string& data) {
+  std::uint32_t value = 0;
+  for (std::size_t i = data.size() < 4 ? data.size() : 4; i > 0; --i)
+    value = (value << 8) | static_cast<std::uint8_t>(data[i - 1]);
+  return value;
+}
+
+std::string dwordBytes(std::uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+bool onlyDigits(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+bool keyIsEmpty(std::uintptr_t key) {
+  std::string name;
+  return plat::regEnumKey(key, 0, &name) != 0 && plat::regEnumValue(key, 0, &name) != 0;
+}
+
+bool deleteKeyTree(std::uintptr_t root, const std::string& path) {
+  if (KeyHandle key = openKey(root, path)) {
+    std::vector<std::string> children;
+    std::string name;
+    for (std::uint32_t i = 0; plat::regEnumKey(key, i, &name) == 0; ++i) children.push_back(name);
+    plat::regCloseKey(key);
+    for (const std::string& child : children) deleteKeyTree(root, path + "\\" + child);
+  }
+  return plat::regDeleteKey(root, path) == 0;
+}
+
+std::string backupValueName(const std::string& productName) {
+  std::string name;
+  for (char c : productName + " Backup")
+    if (c != '\\' && c != '\r' && c != '\n' && c != '\t') name += c;
+  return name;
+}
+
+void undoAssociations(const std::vector<AssociationEntry>& entries, const std::string& backupName) {
+  const KeyHandle root = plat::kHkeyClassesRoot;
+  for (const AssociationEntry& entry : entries) {
+    bool keepExtension = false;
+    if (KeyHandle key = openKey(root, entry.extensionKey)) {
+      keepExtension = restoreDefault(key, backupName);
+      plat::regCloseKey(key);
+    }
+    KeyHandle type = openKey(root, entry.typeKey);
+    if (!type) continue;
+    restoreDefault(type, backupName);
+    plat::regCloseKey(type);
+    restoreSubkeyDefault(root, entry.typeKey + "\\DefaultIcon", backupName);
+    undoVerb(entry.typeKey, entry.verb, backupName);
+    type = openKey(root, entry.typeKey);
+    bool typeEmpty = type && keyIsEmpty(type);
+    if (type) plat::regCloseKey(type);
+    if (typeEmpty) {
+      plat::regDeleteKey(root, entry.typeKey);
+      if (!keepExtension) plat::regDeleteKey(root, entry.extensionKey);
+    }
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> parseFontList(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> fonts;
+  std::size_t at = 0;
+  std::string title, file;
+  while (readToken(text, at, title) && !title.empty() && readToken(text, at, file) && !file.empty())
+    fonts.emplace_back(title, file);
+  return fonts;
+}
+
+bool removeFonts(const std::string& fontList, bool ask) {
+  bool removed = false;
+  std::string fontDir = "%FontDir%";
+  ExpandFolderVariables(fontDir);
+  for (const auto& font : parseFontList(fontList)) {
+    if (ask && !AskYesNo(fillPattern(LanguageString(56), 's', font.first), LanguageString(57))) continue;
+    KeyHandle key = openKey(plat::kHkeyLocalMachine, fontsKeyPath());
+    if (key) {
+      plat::regDeleteValue(key, font.first);
+      plat::regCloseKey(key);
+    }
+    RemoveFontResourceFile(font.second);
+    RemoveFile(JoinPath(fontDir, font.second));
+    removed = true;
+  }
+  return removed;
+}
+
+std::vector<SharedItem> parseSharedFiles(const std::string& text) {
+  std::vector<SharedItem> items;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t open = text.find('"', at);
+    if (open == std::string::npos) break;
+    std::size_t close = text.find('"', open + 1);
+    std::string item = text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    at = close == std::string::npos ? text.size() : close + 1;
+    SharedItem shared;
+    if (!item.empty()) {
+      char last = item.back();
+      if (last == '^' || last == ' ' || last == '\xA9') {
+        shared.marker = last;
+        item.pop_back();
+      }
+    }
+    if (item.empty()) break;
+    shared.path = item;
+    items.push_back(shared);
+  }
+  return items;
+}
+
+void releaseSharedFiles(const std::string& text, bool ask) {
+  KeyHandle counts = openKey(plat::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
+  if (!counts) {
+    errorText += "REGISTRY ERROR:  Unable to adjust shared file reference counts.\r\n\r\n";
+    return;
+  }
+  for (const SharedItem& item : parseSharedFiles(text)) {
+    std::uint32_t type = 0;
+    std::string data;
+    if (plat::regQueryValueEx(counts, item.path, &type, &data) != 0) continue;  // not ours to delete
+    std::uint32_t count = dwordOf(data);
+    if (count > 0) {
+      --count;
+      if (count == 0)
+        plat::regDeleteValue(counts, item.path);
+      else
+        plat::regSetValueEx(counts, item.path, plat::kRegDword, dwordBytes(count));
+    }
+    if (count > 0 || item.marker == ' ') continue;
+    if (item.marker == '^') {
+      std::int32_t result = 0;
+      plat::callLibraryFunction(item.path, "DllUnregisterServer", &result);
+    } else if (item.marker == '\xA9') {
+      UnregisterTypeLibrary(item.path);
+    }
+    if (!FileExists(item.path)) continue;
+    if (ask && !AskYesNo(fillPattern(LanguageString(59), 's', item.path), LanguageString(35))) continue;
+    RemoveFile(item.path);
+  }
+  plat::regCloseKey(counts);
+}
+
+void deleteProductKey(std::uintptr_t root, const std::string& productRegistry) {
+  std::string path = "Software\\" + productRegistry;
+  bool deleted = deleteKeyTree(root, path);
+  for (int i = 0; i < 20 && deleted; ++i) {
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    std::size_t cut = path.rfind('\\');
+    if (cut == std::string::npos) break;
+    path.resize(cut);
+    KeyHandle key = openKey(root, path);
+    bool empty = key && keyIsEmpty(key);
+    if (key) plat::regCloseKey(key);
+    deleted = empty && plat::regDeleteKey(root, path) == 0;
+  }
+}
+
+void removeFirewallRules(const std::vector<std::string>& lines) {
+  if (FirewallConnect() != 0) return;
+  for (const std::string& line : lines) {
+    std::vector<std::string> fields = SplitFirewallLine(line);
+    if (fields.size() != 4) continue;
+    if (onlyDigits(fields[0])) {
+      int port = std::atoi(fields[0].c_str());
+      int protocols = std::atoi(fields[2].c_str());
+      if (protocols & 1) FirewallClosePort(port, 6);
+      if (protocols & 2) FirewallClosePort(port, 17);
+    } else {
+      std::string program = fields[0];
+      ExpandFolderVariables(program);
+      FirewallRemoveProgram(program);
+    }
+  }
+  FirewallDisconnect();
+}
