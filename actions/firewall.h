@@ -13,8 +13,15 @@ int FirewallConnect();
 void FirewallDisconnect();
 int FirewallClosePort(int port, int protocol);  // protocol 6 TCP, 17 UDP
 int FirewallRemoveProgram(const std::string& path);
-// Splits a rule line at every ";", dropping empty pieces.
+// The rule lines of a text, each with its line break (CR, LF, or a CR LF /
+// LF CR pair); a last line without one counts.
+std::vector<std::string> SplitFirewallLines(const std::string& text);
+// Splits a rule line at every ";", dropping empty pieces; the line break
+// stays with the last piece.
 std::vector<std::string> SplitFirewallLine(const std::string& line);
 
 // Opens the ports and allows the programs of the settings' FirewallRules.
+// A line that does not give exactly four pieces (port or program, name,
+// protocol bits 1 TCP / 2 UDP, keep field) is the corrupt-installer report
+// 90. Rules whose keep field has no "1" are added to firewallLines.
 void AddFirewallRules();

@@ -16,3 +16,10 @@ void BroadcastFontChange();
 extern bool fontInstalled;
 // Tells every top-level window that fonts were added.
 void AnnounceFonts();
+
+// The fonts key below HKEY_LOCAL_MACHINE for this Windows platform.
+std::string FontsKeyPath();
+// Registers a font file just written to the fonts folder: the fonts key
+// value `fontName` = `fileName` (a name without folder), the font resource,
+// and (unless shared) a pair in fontList.
+void RegisterFont(const std::string& fontName, const std::string& fileName, bool shared);

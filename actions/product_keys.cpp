@@ -1,8 +1,7 @@
 // The product's own registry keys, for the product to fill later.
 #include "actions/product_keys.h"
 
-#include <cstdio>
-
+#include "actions/format_text.h"
 #include "actions/registry_key.h"
 #include "archive/settings.h"
 #include "platform/registry.h"
@@ -23,9 +22,6 @@ void CreateProductKeys() {
     }
   }
   if (!failed) return;
-  std::string reason = SystemErrorText(error);
-  std::vector<char> line(settings.ProductRegistry.size() + reason.size() + 96);
-  std::snprintf(line.data(), line.size(), "Error creating registry keys at \\Software\\%s\r\nCode %d: %s\r\n\r\n",
-                settings.ProductRegistry.c_str(), static_cast<int>(error), reason.c_str());
-  errorText += line.data();
+  errorText += FormatText("Error creating registry keys at \\Software\\%s\r\nCode %d: %s\r\n\r\n",
+                          settings.ProductRegistry.c_str(), static_cast<int>(error), SystemErrorText(error).c_str());
 }

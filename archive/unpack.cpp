@@ -3,76 +3,126 @@
 #include <algorithm>
 #include <cstring>
 
-#include "archive/bit_reader.h"
+#include "archive/bit_buffer.h"
 
 namespace {
 
-// Reserving N up front saves reallocations for ordinary blocks; beyond this
-// the output grows as it is written, so a damaged size word cannot claim
-// gigabytes before a single token has been decoded.
-constexpr std::uint32_t kMaxUpfrontReserve = 64u << 20;
-// Byte runs are written in pieces no larger than this.
-constexpr std::uint32_t kRunPiece = 1024;
+// The output is sized to N at once for ordinary blocks; beyond this it grows
+// as it is written, so a damaged size word cannot claim gigabytes before a
+// single token has been decoded.
+constexpr std::uint32_t kMaxUpfrontSize = 64u << 20;
 
 std::uint32_t loadLittleEndian32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// Decodes tokens until the output holds `size` bytes. Counts, lengths and
-// distances are 32-bit unsigned with wrap-around. A token that would take
-// the output beyond `size` fails at once: the output only ever grows, so it
-// could never end at exactly `size` any more.
-bool decodeTokens(BitReader* bits, std::uint32_t size, std::string* out) {
-  while (out->size() < size) {
-    const std::uint32_t room = size - static_cast<std::uint32_t>(out->size());
+// The output area: `filled` bytes are decoded; the string may be longer, the
+// bytes beyond `filled` are scratch that later tokens overwrite. Short
+// copies write a little past their end into that scratch, which is cheaper
+// than copying an exact, variable length.
+struct Output {
+  std::string* data;
+  std::uint32_t size;  // N
+  std::uint32_t filled = 0;
+
+  // Room for `n` more bytes (n <= size - filled).
+  char* reserve(std::uint32_t n) {
+    const std::uint32_t need = filled + n;
+    if (need > data->size()) {
+      const std::uint32_t doubled = static_cast<std::uint32_t>(std::min<std::size_t>(size, data->size() * 2));
+      data->resize(std::max(need, doubled));
+    }
+    return &(*data)[filled];
+  }
+  std::uint32_t slack() const { return static_cast<std::uint32_t>(data->size()) - filled; }
+};
+
+// Literal bytes that start `shift` (1..7) bits into a byte: each output byte
+// is put together from two neighbouring input bytes, eight at a time while
+// the block has nine bytes left to read.
+void copyShiftedBytes(char* dest, const std::uint8_t* src, const std::uint8_t* blockEnd, std::uint32_t count,
+                      unsigned shift) {
+  std::uint32_t i = 0;
+  for (; i + 8 <= count && blockEnd - (src + i) >= 9; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, src + i, 8);
+    word = word >> shift | static_cast<std::uint64_t>(src[i + 8]) << (64 - shift);
+    std::memcpy(dest + i, &word, 8);
+  }
+  for (; i < count; ++i) dest[i] = static_cast<char>(src[i] >> shift | src[i + 1] << (8 - shift));
+}
+
+// Decodes tokens until the output holds N bytes. Counts, lengths and
+// distances are 32-bit unsigned with wrap-around (a count can wrap to 0). A
+// token that would take the output beyond N fails at once: the output only
+// ever grows, so it could never end at exactly N any more.
+bool decodeTokens(BitBuffer* in, Output* out) {
+  while (out->filled < out->size) {
+    const std::uint32_t room = out->size - out->filled;
     std::uint32_t value = 0;
-    if (bits->readBit() == 0) {
-      // Literal run: count = V(2, 2) + 1, then count bytes.
-      if (!readVariable(bits, 2, 2, &value)) return false;
+    in->refill();
+    if (in->count < 2) {
+      // One bit left at most: every token needs more than that.
+      return false;
+    }
+    const unsigned kind = static_cast<unsigned>(in->bits & 3);
+    if ((kind & 1) == 0) {
+      // Literal run: 0, count = V(2, 2) + 1, then count bytes.
+      in->consume(1);
+      if (!in->readVariable(2, 2, &value)) return false;
       const std::uint32_t count = value + 1;
-      if (count > room || bits->remaining() < static_cast<std::int64_t>(count) * 8) return false;
-      const std::size_t start = out->size();
-      out->resize(start + count);
-      char* dest = &(*out)[start];
-      if ((bits->position & 7) == 0) {
-        std::memcpy(dest, bits->bytes + (bits->position >> 3), count);
-        bits->position += static_cast<std::int64_t>(count) * 8;
-      } else {
+      if (count > room || in->remaining() < static_cast<std::uint64_t>(count) * 8) return false;
+      char* dest = out->reserve(count);
+      if (count <= in->count / 8) {
         for (std::uint32_t i = 0; i < count; ++i) {
-          bits->readBits(8, &value);
-          dest[i] = static_cast<char>(value);
+          dest[i] = static_cast<char>(in->bits);
+          in->consume(8);
         }
+      } else {
+        const std::uint8_t* src = in->bytes + in->bytePosition();
+        const unsigned shift = in->bitShift();
+        if (shift == 0)
+          std::memcpy(dest, src, count);
+        else
+          copyShiftedBytes(dest, src, in->bytes + in->length, count, shift);
+        in->skip(static_cast<std::uint64_t>(count) * 8);
       }
-    } else if (bits->readBit() == 0) {
-      // Back-reference: length = V(2, 1) + 4, distance = V(12, 2) + 4.
-      if (!readVariable(bits, 2, 1, &value)) return false;
+      out->filled += count;
+    } else if (kind == 1) {
+      // Back-reference: 1 0, length = V(2, 1) + 4, distance = V(12, 2) + 4.
+      in->consume(2);
+      if (!in->readVariable(2, 1, &value)) return false;
       const std::uint32_t length = value + 4;
-      if (!readVariable(bits, 12, 2, &value)) return false;
+      if (!in->readVariable(12, 2, &value)) return false;
       const std::uint32_t distance = value + 4;
-      const std::int64_t outLength = static_cast<std::int64_t>(out->size());
-      const std::int64_t source = outLength - distance;
       // The source range must lie in what is already written, so a copy
       // longer than its distance (an overlapping copy) fails too.
-      if (source < 0 || source + length > outLength) return false;
-      if (length > room) return false;
-      out->resize(static_cast<std::size_t>(outLength) + length);
-      std::memcpy(&(*out)[static_cast<std::size_t>(outLength)], out->data() + source, length);
+      if (distance > out->filled || length > distance || length > room) return false;
+      char* dest = out->reserve(length);
+      const char* src = dest - distance;
+      if (length <= 16 && distance >= 16 && out->slack() >= 16)
+        std::memcpy(dest, src, 16);  // reaches into scratch only
+      else
+        std::memcpy(dest, src, length);
+      out->filled += length;
     } else {
-      // Byte run: a byte, then count = V(1, 1) + 3 copies of it.
+      // Byte run: 1 1, a byte, then count = V(1, 1) + 3 copies of it.
+      in->consume(2);
       std::uint32_t byte = 0;
-      if (!bits->readBits(8, &byte)) return false;
-      if (!readVariable(bits, 1, 1, &value)) return false;
-      std::uint32_t count = value + 3;
+      if (!in->read(8, &byte)) return false;
+      if (!in->readVariable(1, 1, &value)) return false;
+      const std::uint32_t count = value + 3;
       if (count > room) return false;
-      while (count > 0) {
-        const std::uint32_t piece = std::min(count, kRunPiece);
-        out->append(piece, static_cast<char>(byte));
-        count -= piece;
-      }
+      char* dest = out->reserve(count);
+      if (count <= 8 && out->slack() >= 8)
+        std::memset(dest, static_cast<int>(byte), 8);
+      else
+        std::memset(dest, static_cast<int>(byte), count);
+      out->filled += count;
     }
   }
-  return out->size() == size;
+  return out->filled == out->size;
 }
 
 }  // namespace
@@ -82,10 +132,11 @@ bool unpackBlock(const std::uint8_t* data, std::size_t length, std::string* out)
   if (loadLittleEndian32(data) != kPackedBlockMagic) return false;
   const std::int32_t size = static_cast<std::int32_t>(loadLittleEndian32(data + 4));
   if (size < 0) return false;
-  std::string output;
-  output.reserve(std::min(static_cast<std::uint32_t>(size), kMaxUpfrontReserve));
-  BitReader bits(data, length, 64);
-  if (!decodeTokens(&bits, static_cast<std::uint32_t>(size), &output)) return false;
+  std::string output(std::min(static_cast<std::uint32_t>(size), kMaxUpfrontSize), '\0');
+  Output sink{&output, static_cast<std::uint32_t>(size)};
+  BitBuffer bits(data, length, 8);
+  if (!decodeTokens(&bits, &sink)) return false;
+  output.resize(sink.filled);
   out->swap(output);
   return true;
 }

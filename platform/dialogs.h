@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "platform/ui.h"
 #include "platform/window.h"
 
 namespace plat {

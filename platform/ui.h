@@ -63,4 +63,7 @@ bool removeFontResource(const std::string& file);  // RemoveFontResourceA
 constexpr WindowHandle kHwndBroadcast = 0xFFFF;
 enum : std::uint32_t { kWmFontChange = 0x001D };
 
+// GetSysColor: the colour (0x00BBGGRR) of a system display element.
+std::uint32_t getSysColor(int index);
+
 }  // namespace plat

@@ -34,6 +34,8 @@ std::string LanguageString(int n) {
   return text;
 }
 
+void ForgetLanguageExpansions() { expandedMarks().clear(); }
+
 std::string FillText(const std::string& pattern, const std::vector<std::string>& values) {
   std::string out;
   std::size_t next = 0;

@@ -9,6 +9,8 @@
 // and "<os>" replaced; empty when n or the language lies outside the table.
 // The replacement is made once, in the stored string itself.
 std::string LanguageString(int n);
+// Forgets which stored texts were expanded, for a table filled anew.
+void ForgetLanguageExpansions();
 
 // Fills the conversions of a translated text ("%s", "%c", "%d", "%I64d", ...)
 // one after the other with `values`; "%%" becomes "%". A conversion without

@@ -1,14 +1,21 @@
-// The wizard pages, the question boxes and the closing of listed windows.
+// The wizard pages and the closing of listed windows.
 #pragma once
 
 #include <string>
 
-// Text number n of the current language with its placeholders replaced;
-// empty when n or the language lies outside the table.
-std::string LanguageString(int n);
+#include "platform/types.h"
+#include "ui/language_string.h"
+#include "ui/questions.h"
+
+// Places a page in the middle of the screen (every page does it first).
+void CentrePage(plat::WindowHandle page);
 
 // True when the user chose a language.
 bool RunLanguagePage();
+// The language step: the page when there is more than one language and the
+// run is not automatic (a cancel ends the process), then the background
+// title in the language now current.
+void ChooseLanguage();
 // True when the user went on.
 bool RunGreetingPage(const std::string& text);
 // True when there is no password or the user entered the right one.
@@ -16,16 +23,21 @@ bool RunPasswordPage();
 enum class TextPageKind { License, Readme };
 // True when the user went on.
 bool RunTextPage(TextPageKind kind, const std::string& text);
+// Puts the kind's first text (string 63 or 64) in front of the settings'
+// list, then runs one page per non-empty entry; false when one was refused.
+bool RunTextPages(TextPageKind kind);
 // The closing summary; sets the three choices below.
 void RunSummaryPage();
 extern bool openAtExit;
 extern bool runAtExit;
 extern bool viewLogAtExit;
 
-// Question boxes in the language's words.
-bool AskYesNo(const std::string& text, const std::string& caption);
-bool AskOkCancel(const std::string& text, const std::string& caption);
-
 // Closes the AutoClose windows marked with `phaseBit` (1 installer, 2
-// uninstaller); afterwards only the entries marked for the uninstaller stay.
+// uninstaller); after the installer's pass only the entries marked for the
+// uninstaller stay.
 void CloseListedWindows(int phaseBit);
+
+// Sets the hooks through which the failure reports and endProcess reach
+// the user interface (language strings, question owner and boxes, summary
+// page, progress window, message dispatch). Called once at start-up.
+void ConnectUserInterface();

@@ -3,12 +3,27 @@
 
 #include <string>
 
-// Creates and shows the progress window (the caller checks the flag).
+#include "platform/types.h"
+
+extern plat::WindowHandle progressWindow;  // 0 when there is none
+extern plat::WindowHandle progressBar;     // its control 1007, or 0
+
+// Creates and shows the modeless progress window (the caller checks the
+// settings flag), owned by the background window.
 void CreateProgressWindow();
 // Destroys the progress window if it exists.
 void DestroyProgressWindow();
+// Moves a window to one of the nine DialogPosition places of the work area
+// (or of the screen); other positions leave it where it is.
+void PlaceProgressWindow(plat::WindowHandle window, int position, bool useWorkArea);
 // Shows `text` as the status line, as it stands.
 void SetProgressStatus(const std::string& text);
+// printf-style status line, for formats of the program's own.
+void SetProgressStatusf(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 void SetProgressPosition(int percent);
 // Restarts the phase timer.
 void RestartPhaseTimer();

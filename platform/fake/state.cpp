@@ -1,4 +1,5 @@
 // The fake machine's state, its standard configuration and failure injection.
+#include "platform/fake/fake_dialogs.h"
 #include "platform/fake/fake_gdi.h"
 #include "platform/fake/state.h"
 
@@ -113,6 +114,7 @@ void reset() {
 
   resetFiles();
   resetGdi();
+  resetDialogs();
   resetRegistry();
 
   const char* env[][2] = {

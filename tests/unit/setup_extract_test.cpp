@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "builder/settings_writer.h"
 #include "builder/setup_extract.h"
 #include "encoder_test_stub.h"
+#include "settings_test_blocks.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ class SetupExtract : public ::testing::Test {
     builder::VolumeSplit split;
     ASSERT_TRUE(builder::splitDataArea(area.bytes, setupCapacity, volumeMaximum, 77, &split, &error)) << error;
 
-    Settings settings;
+    Settings settings = settings_test::fullSettings();
     settings.ProductName = "Demo";
     settings.VolumeBaseName = "DEMO";
     settings.VolumeSequence = 77;
@@ -55,7 +57,8 @@ class SetupExtract : public ::testing::Test {
     settings.ProductFlags.setWord1(kWord1PackedData, true);
     settings.ProductFlags.setWord2(kWord2TestDataChecksums, true);
     builder::ArchiveInput input;
-    ASSERT_TRUE(builder::writeSettings(settings, &input.settingsBlock, &error)) << error;
+    settings.ReadDataFromFile = 0;
+    ASSERT_TRUE(writeSettings(settings, &input.settingsBlock, &error)) << error;
     input.fileSizes = area.fileSizes;
     input.dataArea = split.inSetup;
     input.dataSize = static_cast<std::int64_t>(area.bytes.size());
@@ -76,6 +79,7 @@ class SetupExtract : public ::testing::Test {
 
 std::vector<builder::InputFile> demoFiles() {
   std::vector<builder::InputFile> files(5);
+  std::mt19937 random(9);  // incompressible, so the area needs volumes
   files[0].FileName = "readme.txt";
   files[1].FileName = "bin\\tool.exe";
   files[1].DestinationKind = 5;
@@ -86,7 +90,7 @@ std::vector<builder::InputFile> demoFiles() {
   files[4].FileName = "notes.txt";
   files[4].FileFlags = kFileInDataFolder;
   for (std::size_t i = 0; i < files.size(); ++i)
-    for (int k = 0; k < 900; ++k) files[i].bytes += static_cast<char>('a' + (k * (i + 3)) % 26);
+    for (int k = 0; k < 900; ++k) files[i].bytes += static_cast<char>(random());
   return files;
 }
 

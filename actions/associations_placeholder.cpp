@@ -1,4 +1,0 @@
-// placeholder until the associations step lands
-#include "actions/associations.h"
-
-std::string associationLines;

@@ -1,0 +1,194 @@
+// The uninstallation run on the fake machine.
+#include <gtest/gtest.h>
+
+#include "archive/settings.h"
+#include "driver/options.h"
+#include "platform/fake/fake.h"
+#include "platform/registry.h"
+#include "report/install_log.h"
+#include "uninstall/entries.h"
+#include "uninstall/self_deletion.h"
+#include "uninstall/uninstall_data.h"
+#include "uninstall/uninstaller.h"
+
+namespace {
+
+// Flag word 1: 0x200 automatic uninstallation, 0x20000000 no background
+// window (the window itself is tested with the user interface).
+const char kAutomatic[] = "536871424";
+const char kInteractive[] = "536870912";
+const char kRecord[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo";
+
+class UninstallerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    settings = Settings();
+    commandLineOptions = CommandLineOptions();
+    errorText.clear();
+    logText.clear();
+    clearUninstallEntries();
+    fake::regPutString(kRecord, "UninstallString", "\"C:\\App\\Data\\uninst.exe\" /u:\"Demo\"");
+    fake::regPutString(kRecord, "DisplayName", "Demo Product");
+    fake::regPutString(kRecord, "InstallLocation", "C:\\App");
+    fake::regPutString(kRecord, "UninstallSubdir", "Data");
+    fake::regPutString(kRecord, "ProductFlags", kAutomatic);
+    fake::putFile("C:\\App\\Data\\uninst.exe", "MZ");
+    fake::putFile("C:\\App\\Data\\Install.LOG", "log");
+    fake::putFile("C:\\App\\bin\\deep\\tool.exe", "x");
+    fake::putFile("C:\\App\\bin\\main.exe", "x");
+    fake::putFile("C:\\App\\keep\\user.txt", "mine");
+    fake::makeFolder("C:\\App\\keep\\empty");
+    fake::putFile("C:\\Users\\User\\Start Menu\\Demo\\Demo.lnk", "l");
+    fake::makeFolder("C:\\Users\\User\\Start Menu\\Other");
+    UninstallDataInput dat;
+    dat.entries =
+        "~C:\\App\\bin\r\n~C:\\App\\bin\\deep\r\n~C:\\App\\keep\\empty\r\nC:\\App\\bin\\deep\\tool.exe\r\n"
+        "C:\\App\\bin\\main.exe\r\nC:\\App\\bin\\main.exe\r\n"
+        "C:\\Users\\User\\Start Menu\\Demo\\Demo.lnk\r\n~C:\\Users\\User\\Start Menu\\Demo\r\n";
+    dat.strings[58] = "Not removed:";
+    dat.strings[10] = "Problems:\r\n%s";
+    dataText = uninstallDataText(dat);
+    fake::putFile("C:\\App\\Data\\Uninstall.DAT", dataText);
+  }
+  std::string dataText;
+};
+
+TEST_F(UninstallerTest, RemovesFilesAndFoldersUpToTheFirstNonEmptyParent) {
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  EXPECT_EQ(errorText, "");
+  EXPECT_FALSE(fake::exists("C:\\App\\bin"));
+  EXPECT_FALSE(fake::exists("C:\\App\\keep\\empty"));
+  EXPECT_TRUE(fake::exists("C:\\App\\keep\\user.txt"));  // the user's file stops the walk
+  EXPECT_FALSE(fake::exists("C:\\App\\Data\\Install.LOG"));
+  EXPECT_FALSE(fake::exists("C:\\App\\Data\\Uninstall.DAT"));
+  EXPECT_FALSE(fake::exists("C:\\Users\\User\\Start Menu\\Demo"));
+  EXPECT_TRUE(fake::exists("C:\\Users\\User\\Start Menu\\Other"));  // parent not empty
+  EXPECT_TRUE(fake::exists("C:\\App"));  // the installation folder itself is not walked into
+  EXPECT_FALSE(fake::regKeyExists(kRecord));
+  EXPECT_TRUE(fake::messageBoxes().empty());  // automatic mode asks and tells nothing
+}
+
+TEST_F(UninstallerTest, LockedFileStaysIsReportedAndASecondRunFinishes) {
+  fake::regPutString(kRecord, "ProductFlags", kInteractive);
+  plat::Handle held = fake::holdOpen("C:\\App\\bin\\main.exe", 0);
+  EXPECT_FALSE(uninstallProduct("Demo"));
+  EXPECT_TRUE(fake::exists("C:\\App\\bin\\main.exe"));
+  EXPECT_FALSE(fake::exists("C:\\App\\bin\\deep"));
+  EXPECT_NE(errorText.find("Not removed: C:\\App\\bin\\main.exe\r\n"), std::string::npos);
+  ASSERT_EQ(fake::messageBoxes().size(), 2u);  // the question, then the problem report
+  EXPECT_NE(fake::messageBoxes()[1].text.find("C:\\App\\bin\\main.exe"), std::string::npos);
+  EXPECT_TRUE(fake::regKeyExists(kRecord));
+  UninstallContent left = parseUninstallData(fake::fileContent("C:\\App\\Data\\Uninstall.DAT"));
+  // Listed twice, failed twice; the folder that still holds it stays listed.
+  EXPECT_EQ(left.files, (std::vector<std::string>{"C:\\App\\bin\\main.exe", "C:\\App\\bin\\main.exe"}));
+  EXPECT_EQ(left.folders, std::vector<std::string>{"C:\\App\\bin"});
+  EXPECT_EQ(left.strings[58], "Not removed:");
+
+  fake::release(held);
+  errorText.clear();
+  fake::regPutString(kRecord, "ProductFlags", kAutomatic);
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  EXPECT_FALSE(fake::exists("C:\\App\\bin"));
+  EXPECT_FALSE(fake::regKeyExists(kRecord));
+}
+
+TEST_F(UninstallerTest, RefusesWithoutInstallLocationAndChangesNothing) {
+  fake::regPutString(kRecord, "InstallLocation", "");
+  EXPECT_FALSE(uninstallProduct("Demo"));
+  EXPECT_TRUE(fake::exists("C:\\App\\bin\\main.exe"));
+  EXPECT_EQ(fake::fileContent("C:\\App\\Data\\Uninstall.DAT"), dataText);
+  EXPECT_TRUE(fake::regKeyExists(kRecord));
+}
+
+TEST_F(UninstallerTest, UnknownProductIsRefused) {
+  EXPECT_FALSE(uninstallProduct("Nothing"));
+  EXPECT_TRUE(fake::exists("C:\\App\\bin\\main.exe"));
+}
+
+TEST_F(UninstallerTest, SharedFileCountsAreReleased) {
+  const char* counts = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+  auto dword = [](std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  fake::regPut(counts, "C:\\Common\\three.dll", plat::kRegDword, dword(3));
+  fake::regPut(counts, "C:\\Common\\one.dll", plat::kRegDword, dword(1));
+  fake::regPut(counts, "C:\\Common\\kept.dll", plat::kRegDword, dword(1));
+  for (const char* f : {"three", "one", "kept", "nocount"}) fake::putFile(std::string("C:\\Common\\") + f + ".dll", "d");
+  fake::regPutString(kRecord, "SharedFiles",
+                     "\"C:\\Common\\three.dll\";\"C:\\Common\\one.dll\";\"C:\\Common\\kept.dll \";"
+                     "\"C:\\Common\\nocount.dll\"");
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  std::uint32_t type = 0;
+  std::string data;
+  ASSERT_TRUE(fake::regValue(counts, "C:\\Common\\three.dll", &type, &data));
+  EXPECT_EQ(data, dword(2));
+  EXPECT_TRUE(fake::exists("C:\\Common\\three.dll"));
+  EXPECT_FALSE(fake::regValue(counts, "C:\\Common\\one.dll", &type, &data));
+  EXPECT_FALSE(fake::exists("C:\\Common\\one.dll"));
+  EXPECT_TRUE(fake::exists("C:\\Common\\kept.dll"));     // blank marker: stays
+  EXPECT_TRUE(fake::exists("C:\\Common\\nocount.dll"));  // never counted: never deleted
+}
+
+TEST_F(UninstallerTest, AssociationsGetTheirBackupsBack) {
+  fake::regPutString("HKCR\\.old", "", "DemoFile");
+  fake::regPutString("HKCR\\.old", "Demo Product Backup", "txtfile");
+  fake::regPutString("HKCR\\DemoFile\\shell\\open\\command", "", "demo.exe %1");
+  fake::regPutString("HKCR\\.new", "", "NewFile");
+  fake::regPutString("HKCR\\NewFile\\DefaultIcon", "", "demo.exe,1");
+  fake::regPutString("HKCR\\NewFile\\shell\\open\\command", "", "demo.exe %1");
+  UninstallDataInput dat;
+  dat.associationLines = ".old~!~DemoFile~!~open\r\n.new~!~NewFile~!~open\r\n";
+  fake::putFile("C:\\App\\Data\\Uninstall.DAT", uninstallDataText(dat));
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  std::uint32_t type = 0;
+  std::string data;
+  ASSERT_TRUE(fake::regValue("HKCR\\.old", "", &type, &data));
+  EXPECT_EQ(data, "txtfile");
+  EXPECT_FALSE(fake::regValue("HKCR\\.old", "Demo Product Backup", &type, &data));
+  EXPECT_TRUE(fake::regKeyExists("HKCR\\.old"));  // it had a type before: kept
+  EXPECT_FALSE(fake::regKeyExists("HKCR\\DemoFile"));
+  EXPECT_FALSE(fake::regKeyExists("HKCR\\NewFile"));
+  EXPECT_FALSE(fake::regKeyExists("HKCR\\.new"));
+}
+
+TEST_F(UninstallerTest, ProductKeyAndEmptyParentsGo) {
+  fake::regPutString("HKLM\\Software\\Vendor\\Demo\\Sub", "v", "1");
+  fake::regPutString("HKCU\\Software\\Vendor\\Other", "v", "1");
+  fake::regPutString("HKCU\\Software\\Vendor\\Demo", "v", "1");
+  fake::regPutString(kRecord, "ProductRegistry", "Vendor\\Demo");
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  EXPECT_FALSE(fake::regKeyExists("HKLM\\Software\\Vendor"));
+  EXPECT_FALSE(fake::regKeyExists("HKCU\\Software\\Vendor\\Demo"));
+  EXPECT_TRUE(fake::regKeyExists("HKCU\\Software\\Vendor\\Other"));
+}
+
+TEST(SelfDeletion, BatchTextLoopsRemovesFoldersAndItself) {
+  EXPECT_EQ(selfDeletionBatch("C:\\App\\Data\\u.exe", "C:\\App", "Data", "C:\\Temp\\SGT1.bat"),
+            ":Repeat\r\ndel \"C:\\App\\Data\\u.exe\"\r\nif exist \"C:\\App\\Data\\u.exe\" goto Repeat\r\n"
+            "rd \"C:\\App\\Data\"\r\nrd \"C:\\App\"\r\ndel \"C:\\Temp\\SGT1.bat\"\r\n");
+  EXPECT_EQ(selfDeletionBatch("C:\\App\\u.exe", "C:\\App", "", "C:\\Temp\\b.bat"),
+            ":Repeat\r\ndel \"C:\\App\\u.exe\"\r\nif exist \"C:\\App\\u.exe\" goto Repeat\r\n"
+            "rd \"C:\\App\"\r\ndel \"C:\\Temp\\b.bat\"\r\n");
+}
+
+TEST(SelfDeletion, WritesANewBatchInTheTemporaryFolderAndStartsIt) {
+  settings = Settings();
+  installDir = "C:\\App";
+  EXPECT_EQ(scheduleSelfDeletion(), 0);
+  EXPECT_FALSE(fake::exists("C:\\delunins.bat"));
+  ASSERT_EQ(fake::processStarts().size(), 1u);
+  const std::string& command = fake::processStarts()[0].commandLine;
+  std::size_t at = command.find("C:\\Temp\\");
+  ASSERT_NE(at, std::string::npos) << command;
+  std::string batch = command.substr(at, command.size() - at - 1);  // without the closing quote
+  EXPECT_NE(command.find("\" /c \""), std::string::npos);
+  std::string text = fake::fileContent(batch);
+  EXPECT_EQ(text.substr(0, 9), ":Repeat\r\n");
+  EXPECT_NE(text.find("del \"" + batch + "\"\r\n"), std::string::npos);
+}
+
+TEST(SelfDeletion, UnstartableProcessorGivesTwo) {
+  settings = Settings();
+  fake::scriptProcess({"", 2, 0, 0, nullptr});
+  EXPECT_EQ(scheduleSelfDeletion(), 2);
+}
+
+}  // namespace

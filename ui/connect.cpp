@@ -1,0 +1,15 @@
+// The user interface offers itself to the lower layers through hooks, so
+// the failure reports and endProcess never depend on the windows directly.
+#include "driver/end_process.h"
+#include "report/ui_hooks.h"
+#include "ui/pages.h"
+#include "ui/progress.h"
+
+void ConnectUserInterface() {
+  reportLanguageString = LanguageString;
+  reportOwnerWindow = [] { return static_cast<std::uintptr_t>(QuestionOwner()); };
+  reportAskYesNo = AskYesNo;
+  reportRunSummaryPage = RunSummaryPage;
+  endProcessHooks.destroyProgressWindow = DestroyProgressWindow;
+  endProcessHooks.dispatchMessages = [] { PumpMessages(); };
+}

@@ -1,0 +1,91 @@
+// Parsing of packed bitmaps and the BMP file header.
+#include "ui/dib_image.h"
+
+#include <cstring>
+
+namespace {
+
+std::uint32_t le32(const std::string& d, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at])) |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at + 3])) << 24;
+}
+std::uint32_t le16(const std::string& d, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at])) |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at + 1])) << 8;
+}
+void put32(std::string& d, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) d += static_cast<char>(v >> (8 * i));
+}
+
+constexpr std::uint32_t kBiBitFields = 3;
+
+}  // namespace
+
+std::int64_t DibStride(std::int64_t width, std::int64_t bitCount) { return (((width * bitCount + 7) >> 3) + 3) / 4 * 4; }
+
+void DibImage::Reset() {
+  width = height = bitCount = colorCount = paletteEntrySize = bitsOffset = 0;
+  data.clear();
+}
+
+bool DibImage::Parse(bool needPixels) {
+  std::int64_t headerSize = 0, colors = 0, pixelBytes = 0;
+  if (data.size() <= 12) {
+    Reset();
+    return false;
+  }
+  const std::uint32_t size = le32(data, 0);
+  if (size == 12) {
+    width = static_cast<std::int32_t>(le16(data, 4));
+    height = static_cast<std::int32_t>(le16(data, 6));
+    bitCount = static_cast<std::int32_t>(le16(data, 10));
+    paletteEntrySize = 3;
+    colors = bitCount < 16 ? std::int64_t{1} << bitCount : 0;
+    headerSize = 12;
+  } else if (size == 40 && data.size() >= 40) {
+    width = static_cast<std::int32_t>(le32(data, 4));
+    height = static_cast<std::int32_t>(le32(data, 8));
+    bitCount = static_cast<std::int32_t>(le16(data, 14));
+    colors = le32(data, 32);
+    if (colors == 0 && bitCount < 16) colors = std::int64_t{1} << bitCount;
+    paletteEntrySize = 4;
+    const std::uint32_t compression = le32(data, 16);
+    headerSize = compression == kBiBitFields ? 52 : 40;
+    // Compressed rows have the size the header states; plain rows their stride.
+    if (compression != 0 && compression != kBiBitFields) pixelBytes = le32(data, 20);
+  } else {
+    Reset();
+    return false;
+  }
+  if (pixelBytes == 0) {
+    const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
+    pixelBytes = width > 0 && bitCount > 0 ? DibStride(width, bitCount) * rows : 0;
+  }
+  const std::int64_t offset = headerSize + paletteEntrySize * colors;
+  // Drawing hands the rows to the system as they stand: a palette or rows
+  // running past the end of the data would be read from beyond the buffer.
+  if (offset > INT32_MAX || (needPixels && offset + pixelBytes > static_cast<std::int64_t>(data.size()))) {
+    Reset();
+    return false;
+  }
+  colorCount = static_cast<std::int32_t>(colors);
+  bitsOffset = static_cast<std::int32_t>(offset);
+  return true;
+}
+
+bool DibImage::LoadPacked(const void* bytes, std::int32_t length) {
+  Reset();
+  if (!bytes || length <= 0) return false;
+  data.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+  return Parse(true);
+}
+
+std::string BmpFileHeader(const DibImage& image) {
+  std::string h = "BM";
+  put32(h, static_cast<std::uint32_t>(image.data.size() + 14));
+  put32(h, 0);  // two reserved words
+  put32(h, static_cast<std::uint32_t>(image.bitsOffset + 14));
+  return h;
+}

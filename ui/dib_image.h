@@ -1,0 +1,40 @@
+// An in-memory device-independent bitmap: a Windows BMP file without its
+// 14-byte file header (header, palette or bit masks, pixel rows), as the
+// background picture and the wizard pages' side picture are kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/background_layout.h"
+
+// Bytes per pixel row of a bitmap w pixels wide with b bits per pixel.
+std::int64_t DibStride(std::int64_t width, std::int64_t bitCount);
+
+struct DibImage {
+  std::int32_t width = 0;   // <= 0: empty
+  std::int32_t height = 0;  // as stored: negative for a top-down image
+  std::int32_t bitCount = 0;
+  std::int32_t colorCount = 0;
+  std::int32_t paletteEntrySize = 0;  // 3 core header, 4 info header
+  std::int32_t bitsOffset = 0;        // start of the pixel rows in data
+  std::string data;
+
+  void Reset();
+  // Copies a packed bitmap and parses it; on failure the image is empty.
+  bool LoadPacked(const void* bytes, std::int32_t length);
+  // Bitmap resource `id` of the running program, converted to 24 bits.
+  bool LoadFromResource(int id);
+  // The picture as a BMP file (file header + data).
+  bool SaveBmpFile(const std::string& path) const;
+  bool LoadBmpFile(const std::string& path);
+  // StretchDIBits of the whole picture into the inclusive rectangle.
+  void Draw(std::uintptr_t dc, const InclusiveRect& rect, std::uint32_t rasterOperation) const;
+
+  // Reads the numbers from the header in `data`. With `needPixels` the
+  // pixel rows must also lie inside `data`.
+  bool Parse(bool needPixels);
+};
+
+// The 14-byte BMP file header for `image`.
+std::string BmpFileHeader(const DibImage& image);

@@ -1,0 +1,298 @@
+// The uninstallation run: everything comes from the product's uninstall
+// record and its Uninstall.DAT, undone in a fixed order.
+#include "uninstall/uninstaller.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "actions/batch.h"
+#include "actions/folder_variables.h"
+#include "actions/fonts.h"
+#include "actions/path_line.h"
+#include "actions/pending_operations.h"
+#include "archive/settings.h"
+#include "driver/end_process.h"
+#include "driver/options.h"
+#include "driver/restart.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "platform/ui.h"
+#include "report/errors.h"
+#include "report/install_log.h"
+#include "report/ui_hooks.h"
+#include "sg_core/file_tests.h"
+#include "sg_core/folders.h"
+#include "sg_core/paths.h"
+#include "sg_core/remove_rename.h"
+#include "ui/background_window.h"
+#include "ui/pages.h"
+#include "ui/progress.h"
+#include "uninstall/entries.h"
+#include "uninstall/record.h"
+#include "uninstall/uninstall_data.h"
+#include "uninstall/uninstall_phases.h"
+
+namespace {
+
+const int kPhaseWait = 600;
+
+// The state of one run, read from the record.
+struct Run {
+  plat::KeyHandle record = 0;
+  std::string uninstallFolder;
+  std::string sharedDir;
+  std::uintptr_t redirection = 0;
+  bool redirected = false;
+  bool progress = false;
+  std::set<std::string> removedFiles;
+  std::vector<std::string> folders;
+};
+
+std::uint32_t word1() { return settings.ProductFlags.word1(); }
+std::uint32_t word2() { return settings.ProductFlags.word2(); }
+
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+void status(int n) { SetProgressStatus(LanguageString(n)); }
+
+// The language strings of Uninstall.DAT become the current language.
+void loadStrings(const UninstallContent& content) {
+  LanguageTable& table = settings.Languages;
+  table.LanguageNames.assign(1, std::string());
+  table.currentLanguage = 0;
+  int highest = content.strings.empty() ? 0 : content.strings.rbegin()->first;
+  table.LanguageStrings.assign(static_cast<std::size_t>(highest) + 1, std::vector<std::string>(1));
+  for (const auto& entry : content.strings) table.LanguageStrings[entry.first][0] = entry.second;
+}
+
+void readRecord(Run& run, const std::string& name) {
+  plat::KeyHandle key = run.record;
+  std::string displayName = readRecordText(key, "DisplayName");
+  productName = IsBlankName(displayName) ? name : displayName;
+  installDir = readRecordText(key, "InstallLocation");
+  settings.ProductFlags.value =
+      static_cast<std::uint64_t>(std::strtoll(readRecordText(key, "ProductFlags").c_str(), nullptr, 10));
+  if (settings.ProductFlags.word1Has(kWord1AutomaticUninstall)) automaticMode = true;
+  if (settings.ProductFlags.word2Has(kWord2Target64Bit)) {
+    run.redirected = plat::disableWow64FsRedirection(&run.redirection);
+    if (!run.redirected) settings.ProductFlags.setWord2(kWord2Target64Bit, false);
+  }
+  settings.DisplayTitle = readRecordText(key, "DisplayTitle");
+  settings.TitleColor = static_cast<std::int32_t>(readRecordNumber(key, "TitleColor", plat::getSysColor(8)));
+  settings.TitleShadow = static_cast<std::uint8_t>(readRecordNumber(key, "TitleShadow", 1));
+  settings.TopColor = static_cast<std::int32_t>(readRecordNumber(key, "TopColor", plat::getSysColor(5)));
+  settings.BottomColor = static_cast<std::int32_t>(readRecordNumber(key, "BottomColor", 0));
+  settings.MonoColor = readRecordNumber(key, "MonoColor", 1) != 0;
+  settings.TitlePosition = static_cast<std::uint8_t>(readRecordNumber(key, "TitlePosition", 0));
+  settings.TitleFont = readRecordText(key, "TitleFont");
+  settings.TaskbarText = readRecordText(key, "TaskbarText");
+  settings.DisplayVersion = readRecordText(key, "DisplayVersion");
+  settings.UninstallSubdir = readRecordText(key, "UninstallSubdir");
+  run.uninstallFolder = JoinPath(installDir, settings.UninstallSubdir);
+  settings.ShortcutMode = static_cast<std::uint8_t>(readRecordNumber(key, "ShortcutMode", 0));
+  if (settings.ProductFlags.word1Has(kWord1SaveBackgroundPicture)) {
+    settings.StretchMode = static_cast<std::int32_t>(readRecordNumber(key, "StretchMode", 0));
+    settings.BitmapSize = static_cast<std::int32_t>(readRecordNumber(key, "BitmapSize", 0));
+  }
+}
+
+// Runs a batch value once and deletes it from the record.
+void runRecordBatch(Run& run, const char* value, const std::string& folder, bool hidden) {
+  std::string batch = readRecordText(run.record, value);
+  if (batch.empty()) return;
+  RunBatch(folder, hidden, batch);
+  plat::regDeleteValue(run.record, value);
+}
+
+void removeFiles(Run& run, const UninstallContent& content) {
+  clearUninstallEntries();
+  run.folders = content.folders;
+  for (const std::string& key : content.classKeys) deleteKeyTree(plat::kHkeyClassesRoot, key);
+  std::size_t count = content.files.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& path = content.files[i];
+    SetProgressStatus(path);
+    SetProgressPosition(11 + static_cast<int>(82 * i / count));
+    if (!FileExists(path)) continue;
+    if (RemoveFile(path)) {
+      run.removedFiles.insert(lower(path));
+    } else {
+      errorText += LanguageString(58) + " " + path + "\r\n";
+      addUninstallEntry(path, kUninstallFile);
+    }
+  }
+}
+
+// Each folder, longest first, then its parents until one is not empty or
+// the installation folder is reached.
+void removeFolders(Run& run) {
+  std::stable_sort(run.folders.begin(), run.folders.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& listed : run.folders) {
+    std::string folder = listed;
+    SetProgressStatus(folder);
+    while (!folder.empty() && !EqualsIgnoringCase(folder, installDir) && !SamePath(folder, installDir)) {
+      RemoveFile(JoinPath(folder, "thumbs.db"));
+      if (!RemoveFolder(folder)) break;
+      while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+      std::string parent = FolderPart(folder);
+      if (parent.size() >= folder.size()) break;
+      folder = parent;
+    }
+    // A folder that still holds a file which could not be deleted stays
+    // listed, so that a later run removes it too.
+    if (DirectoryExists(listed)) addUninstallEntry(listed, kUninstallFolder);
+  }
+}
+
+void removeStartMenu(Run& run) {
+  std::string menu = readRecordText(run.record, "ProductStartMenu");
+  std::string programs = settings.ShortcutMode == 1 ? SMProgramsAllDir() : SMProgramsDir();
+  if (!menu.empty()) {
+    std::string folder = JoinPath(programs, menu);
+    if (RemoveFolder(folder)) RemoveFolder(FolderPart(folder));
+  }
+  WaitPhaseDelay(kPhaseWait);
+}
+
+void showMessage(int text, int caption, std::uint32_t icon, const std::string& detail = std::string()) {
+  if (automaticMode) return;
+  std::string message = LanguageString(text);
+  if (!detail.empty()) message = fillPattern(message, 's', detail);
+  if (IsBlankName(message)) return;
+  plat::messageBox(reportOwner(), message, LanguageString(caption), plat::kMbOk | icon);
+}
+
+// Steps that must not run while problems remain: the product's last traces.
+void finishClean(Run& run, const std::string& name) {
+  RemoveFile(JoinPath(run.uninstallFolder, "Uninstall.DAT"));
+  if (settings.ProductFlags.word1Has(kWord1AddToPath)) {
+    std::string message = RemovePathLine();
+    if (!automaticMode) errorBox(message);
+  }
+  runRecordBatch(run, "UninstallBatch2", DriveRoot(installDir), settings.ProductFlags.word1Has(kWord1HideUninstallBatch2));
+  plat::regCloseKey(run.record);
+  run.record = 0;
+  deleteKeyTree(plat::kHkeyLocalMachine, uninstallRecordKey(name));
+}
+
+// Opens the record; false (after the message) when the run cannot start.
+bool openRecord(Run& run, const std::string& name) {
+  plat::KeyHandle probe = 0;
+  std::int32_t error = plat::regOpenKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(name), plat::kKeyAllAccess, &probe);
+  if (error == static_cast<std::int32_t>(plat::kErrorAccessDenied)) {
+    errorBox("Permission denied.  Please login with an administrator account before uninstalling.");
+    return false;
+  }
+  if (error != 0) {
+    errorBoxf("No product named '%s' is installed.", name.c_str());
+    return false;
+  }
+  plat::regCloseKey(probe);
+  if (plat::regOpenKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(name), plat::kKeyQueryValue | plat::kKeySetValue,
+                         &run.record) != 0) {
+    errorBoxf("Unable to access the uninstall information for:\r\n%s\r\n\r\nThe uninstallation cannot be performed.",
+              productName.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool uninstallProduct(const std::string& name) {
+  Run run;
+  if (!openRecord(run, name)) return false;
+  readRecord(run, name);
+  if (IsBlankName(installDir)) {
+    errorBoxf("The uninstall information for %s is corrupt.\r\n\r\nThe uninstallation cannot be performed.",
+              productName.c_str());
+    plat::regCloseKey(run.record);
+    return false;
+  }
+  if (!settings.ProductFlags.word1Has(kWord1NoBackgroundWindow)) CreateInstallerBackground(settings);
+  UninstallContent content = readUninstallData(JoinPath(run.uninstallFolder, "Uninstall.DAT"));
+  loadStrings(content);
+  settings.AutoClose = content.autoClose;
+  CloseListedWindows(kAutoCloseBeforeUninstall);
+  if (!automaticMode && !AskYesNo(LanguageString(53), LanguageString(55))) endProcess();
+  run.progress = settings.ProductFlags.word2Has(kWord2ShowProgressWindow);
+  if (run.progress) CreateProgressWindow();
+  run.sharedDir = readRecordText(run.record, "SharedPath");
+
+  runRecordBatch(run, "UninstallBatch1", installDir, settings.ProductFlags.word1Has(kWord1HideUninstallBatch1));
+  status(70);
+  SetProgressPosition(1);
+  if (!content.associations.empty()) {
+    undoAssociations(content.associations, backupValueName(productName));
+    plat::shChangeNotify(0x8000000, 0);
+    WaitPhaseDelay(kPhaseWait);
+  }
+  status(67);
+  SetProgressPosition(3);
+  std::string fonts = readRecordText(run.record, "ProductFonts");
+  if (!fonts.empty()) {
+    bool ask = settings.ProductFlags.word1Has(kWord1AskBeforeFontRemoval) && !automaticMode;
+    if (removeFonts(fonts, ask)) BroadcastFontChange();
+    plat::regDeleteValue(run.record, "ProductFonts");
+    WaitPhaseDelay(kPhaseWait);
+  }
+  status(68);
+  SetProgressPosition(5);
+  if (!settings.ProductFlags.word2Has(kWord2KeepInstallLog)) RemoveFile(JoinPath(run.uninstallFolder, "Install.LOG"));
+  std::string shared = readRecordText(run.record, "SharedFiles");
+  if (!shared.empty()) {
+    releaseSharedFiles(shared, settings.ProductFlags.word1Has(kWord1AskBeforeSharedRemoval) && !automaticMode);
+    plat::regDeleteValue(run.record, "SharedFiles");
+  }
+  RestartPhaseTimer();
+  SetProgressPosition(10);
+
+  removeFiles(run, content);
+  ForgetPendingOperations(run.removedFiles, nullptr);
+  SetProgressPosition(93);
+  removeFolders(run);
+  RemoveFile(JoinPath(installDir, "thumbs.db"));
+  RemoveFile(JoinPath(run.uninstallFolder, "thumbs.db"));
+  writeUninstallData();
+  clearUninstallEntries();
+  removeStartMenu(run);
+
+  status(69);
+  SetProgressPosition(96);
+  std::string productKey = readRecordText(run.record, "ProductRegistry");
+  if (!productKey.empty()) {
+    deleteProductKey(plat::kHkeyLocalMachine, productKey);
+    deleteProductKey(plat::kHkeyCurrentUser, productKey);
+  }
+  plat::regDeleteValue(run.record, "ProductRegistry");
+  if (!content.firewallLines.empty()) removeFirewallRules(content.firewallLines);
+  if (settings.ProductFlags.word1Has(kWord1RemoveWholeFolder) && !SamePath(installDir, ProgramsDir()) &&
+      !SamePath(installDir, WindowsFolder()))
+    DeleteFolderTree(installDir);
+  SetProgressPosition(98);
+  if (!run.sharedDir.empty()) RemoveFolder(run.sharedDir);
+  if (errorText.empty()) finishClean(run, name);
+
+  if (run.record) plat::regCloseKey(run.record);
+  SetProgressPosition(100);
+  if (run.redirected) plat::revertWow64FsRedirection(run.redirection);
+  if (run.progress) {
+    WaitPhaseDelay(kPhaseWait);
+    DestroyProgressWindow();
+  }
+  if (!errorText.empty()) {
+    showMessage(10, 20, plat::kMbIconWarning, errorText);
+    return false;
+  }
+  showMessage(34, 15, plat::kMbIconInformation);
+  if (settings.ProductFlags.word2Has(kWord2RestartAfterUninstall) &&
+      (automaticMode || AskYesNo(LanguageString(74), LanguageString(20))))
+    RestartWindows();
+  return true;
+}
