@@ -151,7 +151,14 @@ void undoAssociations(const std::vector<AssociationEntry>& entries, const std::s
     if (!type) continue;
     restoreDefault(type, backupName);
     plat::regCloseKey(type);
-    restoreSubkeyDefault(root, entry.typeKey + "\\DefaultIcon", backupName);
+    // An icon without a backup was ours alone: like a verb without one, it
+    // goes, or the type key could never become empty again.
+    std::string icon = entry.typeKey + "\\DefaultIcon";
+    if (KeyHandle key = openKey(root, icon)) {
+      bool restored = restoreDefault(key, backupName);
+      plat::regCloseKey(key);
+      if (!restored) deleteKeyTree(root, icon);
+    }
     undoVerb(entry.typeKey, entry.verb, backupName);
     type = openKey(root, entry.typeKey);
     bool typeEmpty = type && keyIsEmpty(type);

@@ -49,9 +49,6 @@ struct Run {
   std::vector<std::string> folders;
 };
 
-std::uint32_t word1() { return settings.ProductFlags.word1(); }
-std::uint32_t word2() { return settings.ProductFlags.word2(); }
-
 std::string lower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -143,7 +143,7 @@ std::string mutate(std::string block, std::mt19937* rng) {
         if (block.size() >= 8) {
           std::uint32_t size = static_cast<std::uint8_t>(block[4]) | static_cast<std::uint8_t>(block[5]) << 8 |
                                static_cast<std::uint8_t>(block[6]) << 16;
-          putSize(&block, std::min(kMaxOutput, size + (*rng)() % 9 - 4));
+          putSize(&block, std::min<std::uint32_t>(kMaxOutput, size + static_cast<std::uint32_t>((*rng)() % 9) - 4));
         }
         break;
       default:  // a byte overwritten
@@ -201,7 +201,7 @@ TEST(UnpackDifferential, RandomTokenStreams) {
     for (int t = 0; t < tokens; ++t) w.token(&made);
     // Exact size, a size a little off either way, and trailing garbage.
     const std::uint32_t sizes[] = {static_cast<std::uint32_t>(made.size()),
-                                   static_cast<std::uint32_t>(made.size()) + rng() % 5,
+                                   static_cast<std::uint32_t>(made.size() + rng() % 5),
                                    static_cast<std::uint32_t>(made.size() - std::min<std::size_t>(made.size(), rng() % 5))};
     for (std::uint32_t size : sizes) blocks.push_back(header(size) + w.bytes());
     blocks.push_back(header(static_cast<std::uint32_t>(made.size())) + w.bytes() + std::string(1 + rng() % 9, '\xFF'));

@@ -1,0 +1,44 @@
+// A clean installation state for the tests of the installation actions:
+// settings, options, log buffers and the action lists start empty, the
+// installation goes to C:\App with its data folder C:\App\Uninstall.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "actions/associations.h"
+#include "actions/firewall.h"
+#include "actions/fonts.h"
+#include "actions/shortcuts.h"
+#include "archive/settings.h"
+#include "driver/install_state.h"
+#include "driver/options.h"
+#include "platform/fake/fake.h"
+#include "report/install_log.h"
+#include "ui/language_string.h"
+#include "uninstall/entries.h"
+
+class ActionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    settings = Settings();
+    settings.Languages.LanguageNames = {"English"};
+    settings.Languages.LanguageStrings.assign(100, std::vector<std::string>{""});
+    settings.Languages.currentLanguage = 0;
+    ForgetLanguageExpansions();
+    commandLineOptions = CommandLineOptions();
+    installDir = "C:\\App";
+    dataFolder = "C:\\App\\Uninstall";
+    productName = "Demo";
+    fake::makeFolder(dataFolder);
+    logText.clear();
+    errorText.clear();
+    associationLines.clear();
+    firewallLines.clear();
+    fontList.clear();
+    fontInstalled = false;
+    shortcutList.clear();
+    desktopLinkAttempted = false;
+    clearUninstallEntries();
+  }
+  void setString(int n, const std::string& text) { settings.Languages.LanguageStrings[n][0] = text; }
+};

@@ -1,0 +1,111 @@
+// File-type associations over the fake registry: type-name forms, backups
+// and the problem lines.
+#include "actions/associations.h"
+
+#include "actions/registry_key.h"
+#include "tests/unit/actions_fixture.h"
+
+namespace {
+
+FileAssociation association(const std::string& extension, const std::string& type) {
+  FileAssociation a;
+  a.Extension = extension;
+  a.TypeName = type;
+  a.TypeDescription = "Demo document";
+  a.Verb = "open";
+  a.VerbLabel = "&Open";
+  a.Command = "%InstallDir%\\demo.exe \"%1\"";
+  a.Icon = "%InstallDir%\\demo.exe,1";
+  return a;
+}
+
+std::string defaultOf(const std::string& key) {
+  std::string data;
+  return fake::regValue(key, "", nullptr, &data) ? data : "<missing>";
+}
+
+class Associations : public ActionsTest {};
+
+TEST_F(Associations, PlainTypeNameMakesTheWholeTree) {
+  settings.FileAssociations = {association("dmo", "Demo.Document")};
+  settings.FileAssociations[0].AssociationFlags = 1;
+  RegisterAssociations();
+  EXPECT_EQ(defaultOf("HKCR\\.dmo"), "Demo.Document");
+  EXPECT_EQ(defaultOf("HKCR\\Demo.Document"), "Demo document");
+  EXPECT_EQ(defaultOf("HKCR\\Demo.Document\\DefaultIcon"), "C:\\App\\demo.exe,1");
+  EXPECT_EQ(defaultOf("HKCR\\Demo.Document\\shell"), "open");
+  EXPECT_EQ(defaultOf("HKCR\\Demo.Document\\shell\\open"), "&Open");
+  EXPECT_EQ(defaultOf("HKCR\\Demo.Document\\shell\\open\\command"), "C:\\App\\demo.exe \"%1\"");
+  EXPECT_EQ(associationLines, ".dmo~!~Demo.Document~!~open\r\n");
+  EXPECT_EQ(errorText, "");
+  ASSERT_FALSE(fake::shellNotifications().empty());
+  EXPECT_EQ(fake::shellNotifications().back().event, 0x8000000);
+}
+
+TEST_F(Associations, BackupIsWrittenOnceAndOnlyForADifferentValue) {
+  fake::regPutString("HKCR\\.dmo", "", "Other.Type");
+  settings.FileAssociations = {association(".dmo", "Demo.Document")};
+  RegisterAssociations();
+  EXPECT_EQ(defaultOf("HKCR\\.dmo"), "Demo.Document");
+  std::string backup;
+  ASSERT_TRUE(fake::regValue("HKCR\\.dmo", "Demo Backup", nullptr, &backup));
+  EXPECT_EQ(backup, "Other.Type");
+  // A second installation finds its own value and keeps the first backup.
+  RegisterAssociations();
+  ASSERT_TRUE(fake::regValue("HKCR\\.dmo", "Demo Backup", nullptr, &backup));
+  EXPECT_EQ(backup, "Other.Type");
+  EXPECT_FALSE(fake::regValue("HKCR\\Demo.Document\\shell\\open\\command", "Demo Backup", nullptr, nullptr));
+}
+
+TEST_F(Associations, BackupNameDropsSeparatorsAndBreaks) {
+  EXPECT_EQ(AssociationBackupName("My\\Pro\tduct\r\n"), "MyProduct Backup");
+}
+
+TEST_F(Associations, BangTypeNameReusesAnExistingType) {
+  fake::regPutString("HKCR\\.txt", "", "txtfile");
+  settings.FileAssociations = {association("txt", "!Demo.Text"), association("dtx", "!Demo.Text")};
+  RegisterAssociations();
+  EXPECT_EQ(defaultOf("HKCR\\.txt"), "txtfile");
+  EXPECT_EQ(defaultOf("HKCR\\txtfile\\shell\\open\\command"), "C:\\App\\demo.exe \"%1\"");
+  // The description of a type that is not the record's own stays alone.
+  EXPECT_EQ(defaultOf("HKCR\\txtfile"), "<missing>");
+  EXPECT_EQ(defaultOf("HKCR\\.dtx"), "Demo.Text");
+  EXPECT_EQ(defaultOf("HKCR\\Demo.Text"), "Demo document");
+  EXPECT_EQ(associationLines, ".txt~!~txtfile~!~open\r\n.dtx~!~Demo.Text~!~open\r\n");
+}
+
+TEST_F(Associations, EmptyTypeNameNeedsAnExistingTypedExtension) {
+  fake::regPutString("HKCR\\.bare", "Other", "x");
+  fake::regPutString("HKCR\\.typed", "", "typedfile");
+  settings.FileAssociations = {association("missing", ""), association("bare", ""), association("typed", "")};
+  RegisterAssociations();
+  EXPECT_EQ(errorText,
+            "Association failed/key inaccessible:  \".missing\".\r\n\r\n"
+            "Association failed/no label:  \".bare\".\r\n\r\n");
+  EXPECT_FALSE(fake::regKeyExists("HKCR\\.missing"));
+  EXPECT_EQ(associationLines, ".typed~!~typedfile~!~open\r\n");
+  EXPECT_EQ(defaultOf("HKCR\\typedfile\\shell\\open\\command"), "C:\\App\\demo.exe \"%1\"");
+}
+
+TEST_F(Associations, SkippedRecordsAndFailures) {
+  settings.Languages.LanguageNames = {"English", "Deutsch"};
+  settings.Languages.LanguageStrings.assign(100, std::vector<std::string>{"", ""});
+  settings.Languages.currentLanguage = 1;
+  FileAssociation english = association("eng", "Eng.Type");
+  english.Language = "English";
+  FileAssociation empty = association("", "X");
+  FileAssociation failing = association("bad", "Bad.Type");
+  settings.FileAssociations = {english, empty, failing};
+  fake::failOn("regCreateKeyEx", "Bad.Type\\shell\\open\\command", 5);
+  RegisterAssociations();
+  EXPECT_FALSE(fake::regKeyExists("HKCR\\.eng"));
+  EXPECT_EQ(associationLines, ".bad~!~Bad.Type~!~open\r\n");
+  EXPECT_EQ(errorText, "Failed to associate file type:  \".bad\".\r\n\r\n");
+}
+
+TEST_F(Associations, NothingWithoutRecords) {
+  RegisterAssociations();
+  EXPECT_TRUE(fake::shellNotifications().empty());
+}
+
+}  // namespace

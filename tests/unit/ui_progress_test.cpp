@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "driver/end_process.h"
+#include "resources/dialog_ids.h"
+#include "tests/unit/ui_test_support.h"
+#include "ui/background_window.h"
+#include "ui/pages.h"
+
+namespace {
+
+class ProgressTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    uitest::freshRun();
+    endProcessHooks = EndProcessHooks();
+  }
+  void TearDown() override { DestroyProgressWindow(); }
+};
+
+TEST_F(ProgressTest, InstallationAndUninstallationTexts) {
+  struct Case {
+    bool uninstall;
+    const char* caption;
+    const char* heading;
+  } cases[] = {{false, "en54", "en39"}, {true, "en55", "en71"}};
+  for (const Case& c : cases) {
+    uninstallRequested = c.uninstall;
+    CreateProgressWindow();
+    ASSERT_NE(progressWindow, 0u);
+    EXPECT_EQ(fake::dialogs().back().templateName, DLG_PROGRESS);
+    EXPECT_FALSE(fake::dialogs().back().modal);
+    EXPECT_EQ(fake::windowTitle(progressWindow), c.caption);
+    EXPECT_EQ(fake::itemText(progressWindow, IDC_PROMPT), c.heading);
+    EXPECT_EQ(fake::itemText(progressWindow, IDC_CANCEL), "en49");
+    EXPECT_EQ(progressBar, plat::getDlgItem(progressWindow, IDC_PROGRESS));
+    EXPECT_EQ(fake::itemEnabled(progressWindow, IDC_CANCEL), !c.uninstall);
+    DestroyProgressWindow();
+    EXPECT_EQ(progressWindow, 0u);
+    EXPECT_EQ(progressBar, 0u);
+  }
+}
+
+TEST_F(ProgressTest, NoCancelFlagDisablesAndIgnoresCancel) {
+  settings.ProductFlags = ProductFlags::fromWords(kWord1NoCancel, 0);
+  CreateProgressWindow();
+  EXPECT_FALSE(fake::itemEnabled(progressWindow, IDC_CANCEL));
+  fake::sendToDialog(progressWindow, plat::kWmCommand, IDC_CANCEL, 1);
+  EXPECT_TRUE(fake::messageBoxes().empty());
+}
+
+TEST_F(ProgressTest, CancelClickedDuringCopyingAsksAndEnds) {
+  CreateProgressWindow();
+  const plat::WindowHandle window = progressWindow;
+  fake::answerMessageBoxes({plat::kIdNo, plat::kIdYes});
+  fake::queueMessage([window] {
+    fake::clickButton(window, IDC_CANCEL);
+    return false;
+  });
+  SetProgressPosition(40);  // No: the copying goes on
+  ASSERT_EQ(fake::messageBoxes().size(), 1u);
+  EXPECT_EQ(fake::messageBoxes()[0].text, "en28");
+  EXPECT_EQ(fake::messageBoxes()[0].caption, "en20");
+  fake::queueMessage([window] {
+    fake::clickButton(window, IDC_CANCEL);
+    return false;
+  });
+  EXPECT_THROW(SetProgressStatus("copying"), fake::ProcessExit);
+}
+
+TEST_F(ProgressTest, CancelWithoutAControlHandleIsNotAClick) {
+  CreateProgressWindow();
+  fake::sendToDialog(progressWindow, plat::kWmCommand, IDC_CANCEL, 0);  // e.g. an accelerator
+  EXPECT_TRUE(fake::messageBoxes().empty());
+}
+
+TEST_F(ProgressTest, RefusesTheEndOfTheSession) {
+  CreateProgressWindow();
+  fake::dialogResultValue(progressWindow);
+  EXPECT_NE(fake::sendToDialog(progressWindow, plat::kWmQueryEndSession, 0, 0), 0);
+  EXPECT_EQ(fake::dialogResultValue(progressWindow), 0);
+}
+
+TEST_F(ProgressTest, StatusAndPositionReachTheWindowAndPump) {
+  SetProgressStatus("no window yet");  // harmless without a window
+  SetProgressPosition(10);
+  CreateProgressWindow();
+  const int before = fake::pumpCount();
+  SetProgressStatus("100% of <product>");  // shown as it stands
+  EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "100% of <product>");
+  SetProgressStatusf("%d of %d", 3, 7);
+  EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "3 of 7");
+  SetProgressPosition(55);
+  EXPECT_EQ(fake::pumpCount(), before + 3);
+}
+
+TEST_F(ProgressTest, PhaseDelayWaitsFromTheTimerStart) {
+  RestartPhaseTimer();
+  const std::uint32_t start = plat::getTickCount();
+  WaitPhaseDelay(500);
+  const std::uint32_t waited = plat::getTickCount() - start;
+  EXPECT_GE(waited, 500u);
+  EXPECT_LT(waited, 600u);
+  // Time already spent in the phase counts.
+  RestartPhaseTimer();
+  fake::advanceClock(450);
+  const int pumps = fake::pumpCount();
+  WaitPhaseDelay(500);
+  EXPECT_LE(fake::pumpCount() - pumps, 3);
+}
+
+TEST_F(ProgressTest, PhaseDelayStopsOnQuitAndInAutomaticMode) {
+  RestartPhaseTimer();
+  fake::queueMessage([] { return true; });
+  const std::uint32_t start = plat::getTickCount();
+  WaitPhaseDelay(5000);
+  EXPECT_EQ(plat::getTickCount(), start);
+  automaticMode = true;
+  const int pumps = fake::pumpCount();
+  WaitPhaseDelay(5000);
+  EXPECT_EQ(fake::pumpCount(), pumps);
+}
+
+TEST_F(ProgressTest, PlacedByDialogPositionAtCreation) {
+  settings.DialogPosition = 1;
+  CreateProgressWindow();
+  EXPECT_EQ(fake::windowRect(progressWindow).left, 0);
+  EXPECT_EQ(fake::windowRect(progressWindow).top, 0);
+}
+
+}  // namespace
