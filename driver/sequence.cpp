@@ -18,13 +18,12 @@
 #include "driver/system_checks.h"
 #include "platform/system.h"
 #include "report/install_log.h"
-#include "report/ui_hooks.h"
 #include "sg_core/file_specs.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
-#include "uninstall/entries.h"
 #include "ui/background_window.h"
 #include "ui/pages.h"
+#include "uninstall/entries.h"
 #include "uninstall/uninstall_data.h"
 
 namespace {
@@ -61,7 +60,6 @@ void runBatch(const std::string& batch, const std::string& addition, std::uint32
 
 // Steps 2 to 12: questions and checks; nothing is changed on the machine.
 void runChecksAndPages() {
-  const ProductFlags& flags = settings.ProductFlags;
   phases().closeListedWindows(kAutoCloseBeforeInstall);
 
   if (settings.Languages.LanguageNames.size() != 1 && !automaticMode) endUnless(phases().runLanguagePage());
@@ -80,7 +78,6 @@ void runChecksAndPages() {
     showTextPages(settings.LicenseTexts, 63, TextPageKind::License);
     showTextPages(settings.ReadmeTexts, 64, TextPageKind::Readme);
   }
-  (void)flags;
   phases().chooseInstallDir();
 }
 
@@ -172,9 +169,6 @@ void restartTimer() { phases().restartPhaseTimer(); }
 void waitDelay() { wait(); }
 void setPosition(int percent) { progress(percent); }
 bool askOkCancel(const std::string& t, const std::string& caption) { return phases().askOkCancel(t, caption); }
-bool askYesNo(const std::string& t, const std::string& caption) { return phases().askYesNo(t, caption); }
-std::string languageString(int n) { return text(n); }
-void destroyProgress() { phases().destroyProgressWindow(); }
 std::string resolveRelative(const std::string& path, const std::string& base) {
   std::string out = path;
   ResolveRelative(out, base);
@@ -190,6 +184,9 @@ std::string batchWithAddition(const std::string& batch, const std::string& addit
 }
 
 void wireInstallerServices() {
+  // The failure reports, the log and endProcess reach the windows through
+  // the hooks the interface sets.
+  ConnectUserInterface();
   registerFolderVariableServices();
   settingsServices.createBackgroundWindow = CreateInstallerBackground;
   settingsServices.resolveRelative = resolveRelative;
@@ -199,11 +196,6 @@ void wireInstallerServices() {
   dataAreaUi.restartPhaseTimer = restartTimer;
   dataAreaUi.waitPhaseDelay = waitDelay;
   dataAreaUi.askOkCancel = askOkCancel;
-
-  reportLanguageString = languageString;
-  reportAskYesNo = askYesNo;
-  reportRunSummaryPage = RunSummaryPage;
-  endProcessHooks.destroyProgressWindow = destroyProgress;
 }
 
 void runInstallationPhases() {

@@ -149,12 +149,17 @@ void CloseBackgroundWindow() {
 
 void CreateInstallerBackground(const Settings& settings) {
   BackgroundSettings& b = backgroundSettings;
-  settingsSource = &settings;
+  TakeBackgroundSettingsFrom(&settings);
   b.FullScreen = settings.ProductFlags.word2Has(kWord2WholeScreen);
   b.TaskbarText = settings.TaskbarText;
   b.DisplayTitle = settings.DisplayTitle;
   b.TitleSize = settings.TitleSize;
   CreateBackgroundWindow(plat::getModuleHandle(), 0);
+}
+
+void TakeBackgroundSettingsFrom(const Settings* settings) {
+  settingsSource = settings;
+  pictureTaken = false;
 }
 
 void SetBackgroundFallbackTitle(const std::string& title) {

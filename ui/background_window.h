@@ -46,6 +46,9 @@ void CloseBackgroundWindow();
 // fields read so far are taken now, the later ones (colours, picture,
 // subtitle) from the same settings whenever the window paints.
 void CreateInstallerBackground(const Settings& settings);
+// The settings the window takes its later fields from (null: none, as in
+// the uninstaller, which fills backgroundSettings itself).
+void TakeBackgroundSettingsFrom(const Settings* settings);
 // Makes `title` the window's fallback title and redraws it.
 void SetBackgroundFallbackTitle(const std::string& title);
 // A background picture was loaded from the settings.

@@ -170,9 +170,12 @@ bool AcceptChosenFolder(const std::string& folder) {
     const std::uint32_t error = plat::getLastError();
     return refuse(LanguageString(25) + "\r\n" + folder + "\r\n\r\n" + withoutTrailingBlanks(SystemErrorText(error)));
   }
+  // MakeTempFile falls back to the temporary folder when it cannot create a
+  // file in the one given; such a file proves nothing about this folder.
   const std::string probe = MakeTempFile(folder, "");
-  if (probe.empty()) return refuse(LanguageText(73, {folder}));
-  RemoveFile(probe, 0);
+  const bool writable = !probe.empty() && SamePath(FolderPart(probe), folder);
+  if (!probe.empty()) RemoveFile(probe, 0);
+  if (!writable) return refuse(LanguageText(73, {folder}));
   return true;
 }
 

@@ -64,7 +64,9 @@ std::string header(std::uint32_t size) {
 // so that every branch of the decoder sees unusual but legal encodings.
 class TokenWriter {
  public:
-  explicit TokenWriter(std::mt19937* rng) : rng_(rng) {}
+  // `faultOdds`: one token in that many is a back-reference the decoder
+  // must refuse (0: none).
+  TokenWriter(std::mt19937* rng, std::uint32_t faultOdds) : rng_(rng), faultOdds_(faultOdds) {}
 
   void bit(int b) {
     if (bits_ % 8 == 0) bytes_.push_back(0);
@@ -99,14 +101,20 @@ class TokenWriter {
       std::uint32_t distance = 4 + (*rng_)() % (made->size() - 3);
       std::uint32_t length = 4 + (*rng_)() % (distance - 3);
       if (length > 70) length = 4 + length % 67;
-      if ((*rng_)() % 1024 == 0) length = distance + 1;  // an overlapping copy: refused
-      if ((*rng_)() % 1024 == 0) distance = static_cast<std::uint32_t>(made->size()) + 1 + (*rng_)() % 8;
+      if (faultOdds_ != 0 && (*rng_)() % faultOdds_ == 0) {
+        if ((*rng_)() % 2 == 0)
+          length = distance + 1;  // an overlapping copy
+        else
+          distance = static_cast<std::uint32_t>(made->size()) + 1 + (*rng_)() % 8;  // before the start
+      }
       bit(1);
       bit(0);
       number(length - 4, 2, 1);
       number(distance - 4, 12, 2);
       if (distance <= made->size() && length <= distance)
         *made += made->substr(made->size() - distance, length);
+      else
+        refusedBytes += length;
     } else {
       const char c = static_cast<char>((*rng_)() & 0xFF);
       const std::uint32_t count = 3 + (*rng_)() % ((*rng_)() % 4 == 0 ? 2000 : 6);
@@ -117,10 +125,22 @@ class TokenWriter {
       made->append(count, c);
     }
   }
+  // The unused bits of the last byte, random instead of zero: a size word
+  // beyond the tokens' output then makes the decoder start a token there.
+  std::string bytesWithRandomPadding() const {
+    std::string b = bytes_;
+    if (bits_ % 8 != 0) b.back() = static_cast<char>(b.back() | ((*rng_)() & 0xFF) << (bits_ % 8));
+    return b;
+  }
   const std::string& bytes() const { return bytes_; }
+
+  // What the refused back-references would have added: a decoder that let
+  // one through would reach a size word that includes them.
+  std::uint32_t refusedBytes = 0;
 
  private:
   std::mt19937* rng_;
+  std::uint32_t faultOdds_;
   std::string bytes_;
   std::int64_t bits_ = 0;
 };
@@ -194,8 +214,9 @@ TEST(UnpackDifferential, EncoderOutputAndItsMutations) {
 TEST(UnpackDifferential, RandomTokenStreams) {
   std::mt19937 rng(77);
   std::vector<std::string> blocks;
+  const std::uint32_t faultOdds[] = {0, 0, 0, 40};
   for (int i = 0; i < 1500; ++i) {
-    TokenWriter w(&rng);
+    TokenWriter w(&rng, faultOdds[i % 4]);
     std::string made;
     const int tokens = 1 + static_cast<int>(rng() % 200);
     for (int t = 0; t < tokens; ++t) w.token(&made);
@@ -203,7 +224,8 @@ TEST(UnpackDifferential, RandomTokenStreams) {
     const std::uint32_t sizes[] = {static_cast<std::uint32_t>(made.size()),
                                    static_cast<std::uint32_t>(made.size() + rng() % 5),
                                    static_cast<std::uint32_t>(made.size() - std::min<std::size_t>(made.size(), rng() % 5))};
-    for (std::uint32_t size : sizes) blocks.push_back(header(size) + w.bytes());
+    for (std::uint32_t size : sizes) blocks.push_back(header(size) + w.bytesWithRandomPadding());
+    if (w.refusedBytes != 0) blocks.push_back(header(static_cast<std::uint32_t>(made.size()) + w.refusedBytes) + w.bytes());
     blocks.push_back(header(static_cast<std::uint32_t>(made.size())) + w.bytes() + std::string(1 + rng() % 9, '\xFF'));
     blocks.push_back(mutate(blocks.back(), &rng));
   }

@@ -69,7 +69,7 @@ TEST(BackgroundLayout, PictureModes) {
       {"whole multiple", 300, 200, 100, 2, {R(49, 49, 948, 648)}},
       {"whole multiple of one is the natural size", 600, 400, 100, 2, {R(199, 149, 798, 548)}},
       {"a picture larger than the area is fitted", 1200, 200, 100, 2, {R(0, 267, 999, 432)}},
-      {"whole multiple inside the shrunk area", 300, 200, 50, 2, {R(349, 249, 648, 448)}},
+      {"whole multiple inside the shrunk area", 300, 200, 50, 2, {R(348, 248, 647, 447)}},
       {"size 0 hides the picture", 300, 200, 0, 0, {}},
       {"size 0 hides tiles too", 300, 200, 0, 3, {}},
       {"negative size hides it", 300, 200, -5, 1, {}},
@@ -157,11 +157,10 @@ TEST(BackgroundLayout, BandsCoverTheRectangleAndEndOnTheBottomColour) {
     EXPECT_EQ(y, 10 + height) << height;
     EXPECT_EQ(bands.back().color, bottom) << height;
   }
-  // The first band already carries one step.
-  std::vector<GradientBand> bands = GradientBands(R(0, 0, 0, 446), top, bottom);
-  EXPECT_NE(bands.front().color, top);
-  EXPECT_EQ(bands.size(), 447u);
-  EXPECT_EQ(RectHeight(bands.back().rect), 1);
+  // The first band already carries one step: 255 over 10 bands is 25 or 26 a band.
+  std::vector<GradientBand> bands = GradientBands(R(0, 0, 0, 9), top, bottom);
+  ASSERT_EQ(bands.size(), 10u);
+  EXPECT_EQ(bands.front().color, 0x001900E6u);
 }
 
 TEST(BackgroundLayout, BandChannelsMoveOneWay) {

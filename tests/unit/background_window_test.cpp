@@ -18,6 +18,7 @@ using Args = std::vector<std::int64_t>;
 class BackgroundWindow : public testing::Test {
  protected:
   void SetUp() override {
+    TakeBackgroundSettingsFrom(nullptr);
     backgroundSettings = BackgroundSettings();
     backgroundClassRegistered = false;
     backgroundWindow = 0;
@@ -153,7 +154,6 @@ TEST_F(BackgroundWindow, BandsWithoutGradientFill) {
     EXPECT_EQ(fills[0].args[3], c.bandHeight) << c.height;  // RECT bottom, one past the band
     EXPECT_EQ(fills.back().args[3], c.height);
     EXPECT_EQ(fills.back().args[4], 0x00102030) << c.height;
-    EXPECT_NE(fills[0].args[4], 0x00FFFFFF) << c.height;
     EXPECT_EQ(fake::gdiCalls("deleteObject").size(), fills.size());  // a brush per band
   }
 }

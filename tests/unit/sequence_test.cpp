@@ -168,6 +168,7 @@ class Sequence : public testing::Test {
     settingsServices = SettingsServices();
     dataAreaUi = DataAreaUi();
     reportLanguageString = nullptr;
+    reportOwnerWindow = nullptr;
     reportAskYesNo = nullptr;
     reportRunSummaryPage = nullptr;
     endProcessHooks = EndProcessHooks();
@@ -245,7 +246,6 @@ TEST_F(Sequence, RunsEveryPhaseInItsOrder) {
       "wait 250", "destroyProgressWindow",
       "writeInstallLog new notify",
       "runBatch C:\\Product shown \r\n",
-      "destroyProgressWindow",  // endProcess: the window may still exist on other paths
   };
   for (std::size_t i = 0; i < std::max(expected.size(), script.trace.size()); ++i)
     EXPECT_EQ(i < script.trace.size() ? script.trace[i] : "", i < expected.size() ? expected[i] : "") << i;

@@ -16,7 +16,6 @@ class PagesTest : public testing::Test {
  protected:
   void SetUp() override {
     uitest::freshRun();
-    endProcessHooks = EndProcessHooks();
   }
 };
 

@@ -12,7 +12,6 @@ class ProgressTest : public testing::Test {
  protected:
   void SetUp() override {
     uitest::freshRun();
-    endProcessHooks = EndProcessHooks();
   }
   void TearDown() override { DestroyProgressWindow(); }
 };
@@ -75,7 +74,6 @@ TEST_F(ProgressTest, CancelWithoutAControlHandleIsNotAClick) {
 
 TEST_F(ProgressTest, RefusesTheEndOfTheSession) {
   CreateProgressWindow();
-  fake::dialogResultValue(progressWindow);
   EXPECT_NE(fake::sendToDialog(progressWindow, plat::kWmQueryEndSession, 0, 0), 0);
   EXPECT_EQ(fake::dialogResultValue(progressWindow), 0);
 }

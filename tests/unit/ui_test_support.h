@@ -15,6 +15,7 @@
 #include "platform/fake/fake_dialogs.h"
 #include "report/install_log.h"
 #include "ui/language_string.h"
+#include "ui/pages.h"
 #include "ui/progress.h"
 
 namespace uitest {
@@ -54,6 +55,7 @@ inline void freshRun() {
   progressWindow = 0;
   progressBar = 0;
   useLanguages({"English"}, {"en"});
+  ConnectUserInterface();
 }
 
 // The dialogs opened so far from one template.
