@@ -37,8 +37,8 @@ Outcome associate(const FileAssociation& record, const std::string& extension, c
   bool ownType = true;
   {
     RegistryKey extensionKey;
-    int opened = extensionKey.open(plat::kHkeyClassesRoot, extension, typeName->empty() ? kRegOpenExisting : 0,
-                                   kAccess);
+    const std::uint32_t openOptions = typeName->empty() ? static_cast<std::uint32_t>(kRegOpenExisting) : 0u;
+    int opened = extensionKey.open(plat::kHkeyClassesRoot, extension, openOptions, kAccess);
     if (opened == kRegOpenFailed && reuseType) {
       errorText += FormatText("Association failed/key inaccessible:  \"%s\".\r\n\r\n", extension.c_str());
       return kEnded;

@@ -24,7 +24,7 @@ RegistryData entryData(const UninstallData& entry) {
 }  // namespace
 
 bool StoreRegistryEntry(plat::KeyHandle recordKey, const UninstallData& entry) {
-  std::uint32_t options = kRegEmptyDeletes | (entry.Type == 2 ? kRegTextAsExpand : 0);
+  std::uint32_t options = kRegEmptyDeletes | (entry.Type == 2 ? static_cast<std::uint32_t>(kRegTextAsExpand) : 0u);
   std::string keyPath, valueName;
   if (!SplitValuePath(entry.ValuePath, &keyPath, &valueName)) {
     std::int32_t e = RegWriteData(recordKey, entry.ValuePath, entryData(entry), options);

@@ -1,5 +1,7 @@
 // libFuzzer target: the packed-block decoder and the archive header reader
-// on arbitrary bytes. Neither may read outside its input, crash or hang.
+// on arbitrary bytes. Neither may read outside its input, crash or hang, and
+// the decoder must agree with the plain bit-by-bit reference decoder on
+// every input: same success, same output.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +9,7 @@
 #include "archive/archive_cursor.h"
 #include "archive/header.h"
 #include "archive/unpack.h"
+#include "tests/unit/unpack_reference.h"
 
 namespace {
 
@@ -29,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<char>(announced >> (8 * i));
     std::string out;
     // A successful decode has exactly the size its block announced.
-    if (unpackBlock(reinterpret_cast<const std::uint8_t*>(block.data()), block.size(), &out) &&
-        out.size() != announced)
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block.data());
+    const bool ok = unpackBlock(bytes, block.size(), &out);
+    if (ok && out.size() != announced) __builtin_trap();
+    std::string expected;
+    if (reference::unpackBlock(bytes, block.size(), &expected) != ok || (ok && out != expected))
       __builtin_trap();
   }
 

@@ -1,8 +1,6 @@
 // The language page. Its own texts follow the selection, so the user sees
 // each language's words while moving through the list.
 #include "archive/settings.h"
-#include "driver/end_process.h"
-#include "driver/options.h"
 #include "platform/dialogs.h"
 #include "resources/dialog_ids.h"
 #include "ui/background_window.h"
@@ -66,9 +64,4 @@ std::intptr_t languageProc(plat::WindowHandle page, std::uint32_t message, std::
 
 bool RunLanguagePage() {
   return plat::dialogBoxParam(DLG_LANGUAGE, backgroundWindow, languageProc, 0) == IDC_NEXT;
-}
-
-void ChooseLanguage() {
-  if (languageCount() > 1 && !automaticMode && !RunLanguagePage()) endProcess();
-  SetBackgroundFallbackTitle(LanguageString(0));
 }

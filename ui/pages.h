@@ -12,20 +12,14 @@ void CentrePage(plat::WindowHandle page);
 
 // True when the user chose a language.
 bool RunLanguagePage();
-// The language step: the page when there is more than one language and the
-// run is not automatic (a cancel ends the process), then the background
-// title in the language now current.
-void ChooseLanguage();
 // True when the user went on.
 bool RunGreetingPage(const std::string& text);
 // True when there is no password or the user entered the right one.
 bool RunPasswordPage();
 enum class TextPageKind { License, Readme };
-// True when the user went on.
+// One license or readme page showing `text` with its placeholders
+// replaced; true when the user went on.
 bool RunTextPage(TextPageKind kind, const std::string& text);
-// Puts the kind's first text (string 63 or 64) in front of the settings'
-// list, then runs one page per non-empty entry; false when one was refused.
-bool RunTextPages(TextPageKind kind);
 // The closing summary; sets the three choices below.
 void RunSummaryPage();
 extern bool openAtExit;

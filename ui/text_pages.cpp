@@ -51,23 +51,12 @@ std::intptr_t textPageProc(plat::WindowHandle page, std::uint32_t message, std::
 
 }  // namespace
 
-bool RunTextPage(TextPageKind kind, const std::string& text) {
+bool RunTextPage(TextPageKind kind, const std::string& entry) {
   const TextPageStyle& style = styleOf(kind);
+  std::string text = entry;
+  ReplacePlaceholders(text);
   const TextPageRun run{&style, &text};
   const char* name = settings.ProductFlags.word2Has(style.secondTemplateFlag) ? style.secondTemplate : style.templateName;
   return plat::dialogBoxParam(name, backgroundWindow, textPageProc, reinterpret_cast<std::intptr_t>(&run)) ==
          IDC_NEXT;
-}
-
-bool RunTextPages(TextPageKind kind) {
-  std::vector<std::string>& texts = kind == TextPageKind::License ? settings.LicenseTexts : settings.ReadmeTexts;
-  // The list keeps the inserted text, so the text files saved later hold it too.
-  texts.insert(texts.begin(), LanguageString(styleOf(kind).firstText));
-  for (const std::string& entry : texts) {
-    if (entry.empty()) continue;
-    std::string text = entry;
-    ReplacePlaceholders(text);
-    if (!RunTextPage(kind, text)) return false;
-  }
-  return true;
 }

@@ -1,10 +1,10 @@
 // Dialog boxes, controls, the message loop and the page helpers over user32,
 // comctl32 and shell32.
-#include <commctrl.h>
-#include <shlobj.h>
-
 #include "platform/dialogs.h"
 #include "platform/win32/window_procs.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
 
 namespace plat {
 

@@ -24,6 +24,7 @@ class Shortcuts : public ActionsTest {
     setString(86, "Installation log");
     settings.ProductStartMenu = "Demo";
     settings.UninstallerName = "uninstall.exe";
+    settings.UninstallSubdir = "Uninstall";
     uninstallName = "Demo";
   }
 };

@@ -65,21 +65,6 @@ TEST_F(PagesTest, MovingThroughTheListSwitchesTheTexts) {
   EXPECT_EQ(fake::dialogs().back().result, IDC_NEXT);
 }
 
-TEST_F(PagesTest, CancelOnTheLanguagePageEndsTheRun) {
-  uitest::useLanguages({"English", "Deutsch"}, {"en", "de"});
-  fake::scriptDialog([](plat::WindowHandle page) { fake::clickButton(page, IDC_CANCEL); });
-  EXPECT_THROW(ChooseLanguage(), fake::ProcessExit);
-}
-
-TEST_F(PagesTest, OneLanguageOrAutomaticModeShowsNoLanguagePage) {
-  ChooseLanguage();
-  uitest::useLanguages({"English", "Deutsch"}, {"en", "de"});
-  automaticMode = true;
-  ChooseLanguage();
-  EXPECT_TRUE(fake::dialogs().empty());
-  EXPECT_EQ(settings.Languages.currentLanguage, 0);
-}
-
 // --- Greeting and password -------------------------------------------------------
 
 TEST_F(PagesTest, GreetingPageShowsItsTextsAndReportsTheButton) {
@@ -122,26 +107,21 @@ TEST_F(PagesTest, PasswordMustMatchExactly) {
 
 // --- License and readme -------------------------------------------------------------
 
-TEST_F(PagesTest, EmptyFirstLicenseTextGivesOnePagePerListedText) {
-  settings.Languages.LanguageStrings[63][0] = "";
-  settings.LicenseTexts = {"First <product>", "", "Second"};
+TEST_F(PagesTest, LicensePageShowsItsTextWithPlaceholdersReplaced) {
   productName = "Demo";
-  std::vector<std::string> shown;
-  for (int i = 0; i < 2; ++i)
-    fake::scriptDialog([&shown](plat::WindowHandle page) {
-      shown.push_back(fake::itemText(page, IDC_TEXT));
-      EXPECT_EQ(fake::windowTitle(page), "en44");
-      EXPECT_EQ(fake::itemText(page, IDC_NEXT), "en45");
-      EXPECT_EQ(fake::itemText(page, IDC_CANCEL), "en46");
-      EXPECT_EQ(fake::itemText(page, IDC_PROMPT), "en47");
-      fake::clickButton(page, IDC_NEXT);
-    });
-  EXPECT_TRUE(RunTextPages(TextPageKind::License));
-  EXPECT_EQ(shown, (std::vector<std::string>{"First Demo", "Second"}));
-  // The inserted first text stays in the list (for the saved text files).
-  EXPECT_EQ(settings.LicenseTexts.size(), 4u);
-  EXPECT_EQ(settings.LicenseTexts[0], "");
-  EXPECT_EQ(settings.LicenseTexts[1], "First <product>");
+  fake::scriptDialog([](plat::WindowHandle page) {
+    EXPECT_EQ(fake::itemText(page, IDC_TEXT), "Terms of Demo");
+    EXPECT_EQ(fake::windowTitle(page), "en44");
+    EXPECT_EQ(fake::itemText(page, IDC_NEXT), "en45");
+    EXPECT_EQ(fake::itemText(page, IDC_CANCEL), "en46");
+    EXPECT_EQ(fake::itemText(page, IDC_PROMPT), "en47");
+    fake::clickButton(page, IDC_NEXT);
+  });
+  const std::string entry = "Terms of <product>";
+  EXPECT_TRUE(RunTextPage(TextPageKind::License, entry));
+  fake::scriptDialog([](plat::WindowHandle page) { fake::clickButton(page, IDC_CANCEL); });
+  EXPECT_FALSE(RunTextPage(TextPageKind::License, entry));  // declined
+  EXPECT_EQ(fake::dialogs().back().result, IDC_CANCEL);
 }
 
 TEST_F(PagesTest, TextPagesUseTheirTemplatesAndStrings) {
@@ -169,15 +149,6 @@ TEST_F(PagesTest, TextPagesUseTheirTemplatesAndStrings) {
     EXPECT_TRUE(RunTextPage(c.kind, "Text"));
     EXPECT_EQ(fake::dialogs().back().templateName, c.templateName);
   }
-}
-
-TEST_F(PagesTest, DecliningALicenseStopsTheSeries) {
-  settings.LicenseTexts = {"Second", "Third"};
-  fake::scriptDialog([](plat::WindowHandle page) { fake::clickButton(page, IDC_NEXT); });
-  fake::scriptDialog([](plat::WindowHandle page) { fake::clickButton(page, IDC_CANCEL); });
-  EXPECT_FALSE(RunTextPages(TextPageKind::License));
-  EXPECT_EQ(fake::dialogs().size(), 2u);  // en63, then "Second" declined
-  EXPECT_EQ(fake::dialogs().back().result, IDC_CANCEL);
 }
 
 // --- Summary ----------------------------------------------------------------------------
