@@ -114,6 +114,7 @@ def test():
             prefix.screenshot(shot)
         finally:
             prefix.kill_processes(running.popen)
+            running.popen.communicate(timeout=60)
     screen = Screen(shot)
 
     # The gradient: the configured colours at the top and bottom rows, away
