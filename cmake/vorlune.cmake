@@ -33,8 +33,20 @@ function(vorlune_warnings target)
 endfunction()
 
 if(VORLUNE_WINDOWS)
-  # Small, self-contained runtime: no exceptions tables we do not need,
-  # unused sections dropped, everything static.
+  # Small, self-contained runtime: optimised for size, unused sections
+  # dropped, everything static.
+  set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+  set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
   add_compile_options(-Os -ffunction-sections -fdata-sections)
   add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
 endif()
+
+# The installer's own code never throws (results are truth values and error
+# numbers; running out of memory is reported by the allocation handler), so
+# the Windows runtime is built without exception tables, which would
+# otherwise be a quarter of the executable. Tests keep exceptions.
+function(vorlune_runtime_flags target)
+  if(VORLUNE_WINDOWS)
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-rtti)
+  endif()
+endfunction()

@@ -8,7 +8,9 @@
 // have, so that mutations of a real setup get past the checksums and reach
 // the settings fields, the chunk decoder and the record reader behind them.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "archive/archive_cursor.h"
@@ -28,11 +30,31 @@ namespace {
 // A few packed bytes can announce gigabytes of byte runs; the fuzzer
 // explores the reader, not the allocator.
 constexpr std::uint32_t kMaxUnpackedSettings = 4u << 20;
+constexpr std::uint32_t kMaxUnpackedChunk = 16u << 20;
 
 std::uint32_t load32(const std::string& s, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(s[at + i]);
   return v;
+}
+
+// False when a packed chunk of the area announces more than
+// kMaxUnpackedChunk bytes. The chunks are found as the installer finds them:
+// a length word, a check word and the stored bytes, one after the other.
+bool chunksFitTheFuzzer(const std::uint8_t* area, std::int32_t size, bool packed) {
+  if (!packed) return true;
+  std::int64_t at = 0;
+  while (size - at >= 8) {
+    std::int32_t length;
+    std::memcpy(&length, area + at, 4);
+    at += 8;
+    if (length < 1 || length > size - at) return true;
+    std::uint32_t announced = 0;
+    if (length >= 8) std::memcpy(&announced, area + at + 4, 4);
+    if (announced > kMaxUnpackedChunk) return false;
+    at += length;
+  }
+  return true;
 }
 
 std::string asFolders(const std::string& text) { return "C:\\Vars\\" + text; }
@@ -85,6 +107,8 @@ void readSetup(const std::uint8_t* data, std::size_t size, bool lenient) {
   if (end < begin || end - begin < static_cast<std::uint64_t>(header.DataSize)) return;
   const std::uint8_t* area = data + begin;
   if (!lenient && ArchiveChecksum(area, header.DataSize) != header.DataChecksum) return;
+
+  if (!chunksFitTheFuzzer(area, header.DataSize, settings.ProductFlags.word1Has(kWord1PackedData))) return;
 
   TargetFolders folders;
   folders.installDir = "C:\\Install";

@@ -3,7 +3,7 @@
 # into the committed corpus.
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
-execute_process(COMMAND ${FUZZER} -runs=20000 -max_total_time=120 -max_len=8192
+execute_process(COMMAND ${FUZZER} -runs=20000 -max_total_time=120
                         -artifact_prefix=${SCRATCH}/ ${SCRATCH} ${SEEDS}
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -37,11 +37,15 @@ std::size_t failedRequest = 0;
 bool releaseSomething() {
   bool freed = false;
   for (MemoryReleaser releaser : releasers()) {
+#if __cpp_exceptions
     try {
       if (releaser && releaser()) freed = true;
     } catch (...) {
       // A releaser that fails is simply not counted.
     }
+#else
+    if (releaser && releaser()) freed = true;
+#endif
   }
   return freed;
 }
@@ -55,8 +59,18 @@ __attribute__((noinline)) void captureStack(std::uint32_t* out, int count) {
   for (int i = 0; i < count; ++i) out[i] = word[i];
 }
 
+// The installer itself is built without exceptions: a request that can be
+// neither satisfied nor reported ends the process.
+[[noreturn]] void noMemory() {
+#if __cpp_exceptions
+  throw std::bad_alloc();
+#else
+  std::abort();
+#endif
+}
+
 void newHandler() {
-  if (!allocationFailed(failedRequest)) throw std::bad_alloc();
+  if (!allocationFailed(failedRequest)) noMemory();
 }
 
 }  // namespace
@@ -113,7 +127,7 @@ void* operator new(std::size_t size) {
     if (void* memory = std::malloc(size)) return memory;
     failedRequest = size;
     std::new_handler handler = std::get_new_handler();
-    if (!handler) throw std::bad_alloc();
+    if (!handler) noMemory();
     handler();
   }
 }

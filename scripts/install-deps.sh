@@ -5,7 +5,7 @@
 set -eu
 
 PACKAGES="cmake make g++ python3 file
-g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
+g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 mingw-w64-tools
 wine wine32:i386 wine64 xvfb xauth imagemagick xdotool
 googletest libgtest-dev libgmock-dev libtomlplusplus-dev libcli11-dev
 zlib1g-dev liblz4-dev clang libclang-rt-14-dev nsis xz-utils lz4"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Draws the installer's icon (resources/vorlune.ico: 16, 24, 32 and 48 pixels)
+# Draws the installer's icon (resources/vorlune.ico: 16 and 32 pixels, the sizes the shell shows for a setup)
 # with ImageMagick: a blue tile with a white V over an orange arrow pointing
 # into a tray. Run it again after changing the drawing; the .ico is kept in
 # the tree so that builds do not need ImageMagick.
@@ -14,8 +14,8 @@ convert -size 256x256 xc:none \
   -stroke none -fill '#f29a2e' -draw 'polygon 98,132 158,132 158,170 190,170 128,222 66,170 98,170' \
   -fill white -draw 'rectangle 40,228 216,238' \
   "$tmp/icon.png"
-for size in 16 24 32 48; do
+for size in 16 32; do
   convert "$tmp/icon.png" -resize ${size}x${size} "$tmp/icon-$size.png"
 done
-convert "$tmp/icon-16.png" "$tmp/icon-24.png" "$tmp/icon-32.png" "$tmp/icon-48.png" resources/vorlune.ico
+convert "$tmp/icon-16.png" "$tmp/icon-32.png" resources/vorlune.ico
 echo "wrote resources/vorlune.ico"

@@ -60,6 +60,29 @@ std::vector<std::string> items(const std::string& line) {
 
 bool isDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
+// The system's file search takes "/" as a separator as well as "\", so the
+// folder it searched ends at the last of either. Joining the results to a
+// folder cut at "\" only would list the files of "old/*.dll" as if they lay
+// beside "old", and the caller would delete files of that name there.
+std::size_t searchedFolderEnd(const std::string& pattern) {
+  const std::size_t slash = pattern.rfind('/');
+  const std::size_t backslash = pattern.rfind('\\');
+  if (slash == std::string::npos || (backslash != std::string::npos && backslash > slash)) return std::string::npos;
+  return slash;
+}
+
+std::string searchedFolder(const std::string& pattern) {
+  const std::size_t slash = searchedFolderEnd(pattern);
+  if (slash == std::string::npos) return FolderPart(pattern);
+  const bool keepRoot = slash > 0 && pattern[slash - 1] == ':';
+  return pattern.substr(0, slash + (keepRoot ? 1 : 0));
+}
+
+std::string searchedName(const std::string& pattern) {
+  const std::size_t slash = searchedFolderEnd(pattern);
+  return slash == std::string::npos ? FileNamePart(pattern) : pattern.substr(slash + 1);
+}
+
 }  // namespace
 
 std::uint64_t ListFiles(std::vector<std::string>& list, bool recursive, const std::string& item) {
@@ -67,7 +90,7 @@ std::uint64_t ListFiles(std::vector<std::string>& list, bool recursive, const st
   list.clear();
   std::string pattern = item;
   if (cutSubfolderSwitch(pattern, true)) recursive = true;
-  std::string folder = FolderPart(pattern);
+  std::string folder = searchedFolder(pattern);
   std::uint64_t total = 0;
 
   FileFinder finder;
@@ -80,7 +103,7 @@ std::uint64_t ListFiles(std::vector<std::string>& list, bool recursive, const st
   if (!recursive) return total;
 
   // Sub-folders after the folder's own files, depth first, in listing order.
-  std::string name = FileNamePart(pattern);
+  std::string name = searchedName(pattern);
   FileFinder folders;
   for (bool found = folders.FindFirst(JoinPath(folder, "*.*"), entry); found; found = folders.FindNext(entry)) {
     if (!(entry.attributes & plat::kAttrDirectory) || isDotEntry(entry.name)) continue;

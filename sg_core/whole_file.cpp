@@ -1,5 +1,6 @@
 #include "sg_core/whole_file.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -16,12 +17,12 @@ FileError ReadWholeFile(const std::string& name, std::string& out) {
   if (size >= (std::int64_t{1} << 31)) return kFileTooLarge;
   if (size < 0) return kFileReadFailed;
   if (size == 0) return kFileOk;
-  try {
-    out.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    out.clear();
-    return kFileTooLarge;
-  }
+  // Ask the allocator first, so that a file too large for the memory left
+  // is an ordinary failure here rather than the out-of-memory report.
+  void* probe = std::malloc(static_cast<std::size_t>(size));
+  if (!probe) return kFileTooLarge;
+  std::free(probe);
+  out.resize(static_cast<std::size_t>(size));
   if (!file.Read(&out[0], static_cast<std::int32_t>(size))) {
     out.clear();
     return kFileReadFailed;

@@ -178,11 +178,15 @@ int closePort(int port, int protocol) {
 // A COM server that throws must not take the installation with it.
 template <typename F>
 int guarded(F call) {
+#if __cpp_exceptions
   try {
     return call();
   } catch (...) {
     return kFirewallException;
   }
+#else
+  return call();
+#endif
 }
 
 }  // namespace

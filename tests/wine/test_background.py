@@ -1,8 +1,10 @@
 """The background window on a real screen: a setup with a gradient, a
 picture and a title is started, and a screenshot taken while its first page
 waits shows the configured colours at the top and bottom edges, the picture
-beside the page and the title in its corner. The screenshot is kept under
-build/ (VORLUNE_ARTIFACTS, default build/artifacts/background)."""
+beside the page and the title in its corner. It runs twice: with the
+system's GradientFill and with msimg32.dll switched off, so that the
+gradient is painted in bands. The screenshots are kept under build/
+(VORLUNE_ARTIFACTS, default build/artifacts/background)."""
 import os
 import struct
 import subprocess
@@ -101,12 +103,13 @@ def close(a, b, tolerance):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
-def test():
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    shot = os.path.join(ARTIFACTS, "background.png")
-    with tempfile.TemporaryDirectory() as folder, harness.Prefix("background") as prefix:
-        setup = prefix.put_file(build_setup(folder), r"C:\download\setup.exe")
-        running = prefix.start(setup, timeout=120)
+def screenshot(setup_folder, name, extra_env):
+    """Starts the setup, photographs the screen while its first page waits,
+    and ends it."""
+    shot = os.path.join(ARTIFACTS, name + ".png")
+    with harness.Prefix("background_" + name) as prefix:
+        setup = prefix.put_file(os.path.join(setup_folder, "setup.exe"), r"C:\download\setup.exe")
+        running = prefix.start(setup, timeout=120, extra_env=extra_env)
         try:
             assert prefix.wait_for_window(TASKBAR, timeout=90), "no background window"
             # The first page is modal: the background is painted while it waits.
@@ -115,26 +118,47 @@ def test():
         finally:
             prefix.kill_processes(running.popen)
             running.popen.communicate(timeout=60)
-    screen = Screen(shot)
+    return Screen(shot)
 
+
+def check(screen, name):
     # The gradient: the configured colours at the top and bottom rows, away
     # from the title (top left), the picture (centre) and the page (centre).
     for x in (WIDTH - 3, WIDTH - 200):
-        assert close(screen.at(x, 0), TOP, 3), ("top", x, screen.at(x, 0))
-        assert close(screen.at(x, HEIGHT - 1), BOTTOM, 6), ("bottom", x, screen.at(x, HEIGHT - 1))
+        assert close(screen.at(x, 0), TOP, 3), (name, "top", x, screen.at(x, 0))
+        assert close(screen.at(x, HEIGHT - 1), BOTTOM, 6), (name, "bottom", x, screen.at(x, HEIGHT - 1))
     # Half way down the colour is half way between.
     middle = tuple((t + b) // 2 for t, b in zip(TOP, BOTTOM))
-    assert close(screen.at(WIDTH - 3, HEIGHT // 2), middle, 8), screen.at(WIDTH - 3, HEIGHT // 2)
+    assert close(screen.at(WIDTH - 3, HEIGHT // 2), middle, 8), (name, screen.at(WIDTH - 3, HEIGHT // 2))
 
     # The picture fills 80% of the screen about its centre: 819 x 614 from
     # (102, 77); left of the page it shows its colour, outside it does not.
-    assert close(screen.at(130, HEIGHT // 2), PICTURE, 2), screen.at(130, HEIGHT // 2)
-    assert close(screen.at(895, 100), PICTURE, 2), screen.at(895, 100)
-    assert not close(screen.at(80, HEIGHT // 2), PICTURE, 40), screen.at(80, HEIGHT // 2)
+    assert close(screen.at(130, HEIGHT // 2), PICTURE, 2), (name, screen.at(130, HEIGHT // 2))
+    assert close(screen.at(895, 100), PICTURE, 2), (name, screen.at(895, 100))
+    assert not close(screen.at(80, HEIGHT // 2), PICTURE, 40), (name, screen.at(80, HEIGHT // 2))
 
     # The title at the top left, in its colour with a black shadow.
-    assert screen.count(TITLE, 0, 0, 400, 60) > 50, "no title pixels"
-    assert screen.count((0, 0, 0), 0, 0, 400, 60, tolerance=20) > 20, "no shadow pixels"
+    assert screen.count(TITLE, 0, 0, 400, 60) > 50, (name, "no title pixels")
+    assert screen.count((0, 0, 0), 0, 0, 400, 60, tolerance=20) > 20, (name, "no shadow pixels")
+
+
+def check_bands(screen):
+    """The fallback paints 3-row bands on a 768-row screen (768 / 224 is 3),
+    the first in the top colour, the last in exactly the bottom colour."""
+    column = [screen.at(WIDTH - 3, y) for y in range(HEIGHT)]
+    assert column[0] == TOP and column[-1] == BOTTOM, (column[0], column[-1])
+    for y in range(0, HEIGHT, 3):
+        assert column[y] == column[y + 1] == column[y + 2], (y, column[y:y + 3])
+
+
+def test():
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    with tempfile.TemporaryDirectory() as folder:
+        build_setup(folder)
+        check(screenshot(folder, "gradient", None), "gradient")
+        bands = screenshot(folder, "bands", {"WINEDLLOVERRIDES": "msimg32="})
+        check(bands, "bands")
+        check_bands(bands)
 
 
 if __name__ == "__main__":

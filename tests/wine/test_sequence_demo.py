@@ -3,28 +3,19 @@ installation folder, the uninstaller and Uninstall.DAT in its data folder,
 and Install.LOG (always written for the demo) gets one section per run.
 Exit code 1 both times."""
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import projects  # noqa: E402
 
 INSTALL_DIR = r"C:\Program Files\Vorlune Demo"
 
 
-def build_demo(folder):
-    setup = os.path.join(folder, "setup.exe")
-    subprocess.run([os.path.join(harness.NATIVE_BUILD, "vorlune-build"), "build",
-                    os.path.join(harness.SOURCE_DIR, "examples", "demo", "project.toml"),
-                    "-o", setup, "--stub", harness.win_build_file("vorlune-stub.exe"), "--quiet"],
-                   check=True, timeout=300)
-    return setup
-
-
 def test():
     with tempfile.TemporaryDirectory() as folder, harness.Prefix("sequence_demo") as prefix:
-        setup = prefix.put_file(build_demo(folder), r"C:\download\setup.exe")
+        setup = projects.put_setup(prefix, projects.build_demo(folder))
         for run in (1, 2):
             result = prefix.launch('"%s" /a' % setup, timeout=300)
             assert not result.timed_out, (run, result)

@@ -11,7 +11,8 @@
 //   VORLUNE_BOX_ANSWERS     buttons to press, one per dialog in the order they
 //                           appear: ok, cancel, abort, retry, ignore, yes, no,
 //                           or a control id; comma separated
-// A dialog without a listed answer gets OK, else Cancel, else No, so a run
+// The progress window (a dialog with a progress bar) is left alone. A dialog
+// without a listed answer gets OK, else Cancel, else No, so a run
 // never waits on a box nobody reads. The exit code is the child's; the tool's
 // own failures exit with 250 and a line on stderr. The full 32-bit code is
 // printed as "launcher: exit code N" because Wine passes only 8 bits on.
@@ -150,6 +151,14 @@ void writeRecord(const std::string& logPath, std::uint32_t processId, const BoxS
   plat::closeHandle(f);
 }
 
+// The modeless progress window is a dialog too, but it asks nothing: its
+// Cancel button would start a cancel question of its own.
+bool isProgressWindow(plat::WindowHandle dialog) {
+  for (plat::WindowHandle child : plat::enumChildWindows(dialog))
+    if (plat::getClassName(child) == "msctls_progress32") return true;
+  return false;
+}
+
 class BoxWatcher {
  public:
   BoxWatcher(std::string logPath, std::vector<int> answers) : logPath_(std::move(logPath)), answers_(std::move(answers)) {}
@@ -161,7 +170,7 @@ class BoxWatcher {
     std::uint32_t self = plat::getCurrentProcessId();
     std::vector<plat::WindowHandle> seenNow;
     for (plat::WindowHandle w : plat::enumWindows()) {
-      if (plat::getClassName(w) != "#32770" || !plat::isWindowVisible(w)) continue;
+      if (plat::getClassName(w) != "#32770" || !plat::isWindowVisible(w) || isProgressWindow(w)) continue;
       std::uint32_t owner = 0;
       plat::getWindowThreadProcessId(w, &owner);
       if (owner == self) continue;

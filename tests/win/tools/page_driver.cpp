@@ -1,0 +1,113 @@
+// Test tool: reads and drives the dialog windows of other processes, for the
+// Wine tests of the wizard pages.
+//   page_driver list                    one JSON line per visible dialog:
+//                                       handle, caption, rectangle, screen
+//                                       size and every child control
+//   page_driver press <hwnd> <id>       clicks control <id> (WM_COMMAND)
+//   page_driver settext <hwnd> <id> <text>
+//   page_driver select <hwnd> <id> <index>   selects a list entry as a user
+//                                       would (LB_SETCURSEL, LBN_SELCHANGE)
+// Handles are hexadecimal, as `list` prints them.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dialogs.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+
+namespace {
+
+void appendJson(std::string* out, const std::string& text) {
+  out->push_back('"');
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out->push_back('\\');
+      out->push_back(static_cast<char>(c));
+    } else if (c < 0x20 || c >= 0x80) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);  // bytes as code points: the reader decodes cp1252
+      out->append(escape);
+    } else {
+      out->push_back(static_cast<char>(c));
+    }
+  }
+  out->push_back('"');
+}
+
+std::string rectJson(const plat::Rect& r) {
+  char text[96];
+  std::snprintf(text, sizeof text, "[%d, %d, %d, %d]", static_cast<int>(r.left), static_cast<int>(r.top),
+                static_cast<int>(r.right), static_cast<int>(r.bottom));
+  return text;
+}
+
+int list() {
+  const std::uint32_t self = plat::getCurrentProcessId();
+  for (plat::WindowHandle w : plat::enumWindows()) {
+    if (plat::getClassName(w) != "#32770" || !plat::isWindowVisible(w)) continue;
+    std::uint32_t owner = 0;
+    plat::getWindowThreadProcessId(w, &owner);
+    if (owner == self) continue;
+    plat::Rect rect;
+    plat::getWindowRect(w, &rect);
+    char head[160];
+    std::snprintf(head, sizeof head, "{\"handle\": \"%lx\", \"screen\": [%d, %d], \"rect\": %s, \"caption\": ",
+                  static_cast<unsigned long>(w), plat::getSystemMetrics(plat::kSmCxScreen),
+                  plat::getSystemMetrics(plat::kSmCyScreen), rectJson(rect).c_str());
+    std::string line = head;
+    appendJson(&line, plat::getWindowText(w));
+    line += ", \"controls\": [";
+    bool first = true;
+    for (plat::WindowHandle child : plat::enumChildWindows(w)) {
+      line += first ? "" : ", ";
+      first = false;
+      line += "{\"id\": " + std::to_string(plat::getDlgCtrlId(child)) + ", \"class\": ";
+      appendJson(&line, plat::getClassName(child));
+      line += ", \"text\": ";
+      appendJson(&line, plat::getWindowText(child));
+      line += std::string(", \"visible\": ") + (plat::isWindowVisible(child) ? "true" : "false") + "}";
+    }
+    line += "]}\n";
+    std::fputs(line.c_str(), stdout);
+  }
+  return 0;
+}
+
+plat::WindowHandle handleArg(const char* text) {
+  return static_cast<plat::WindowHandle>(std::strtoul(text, nullptr, 16));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "list") return list();
+  if (argc < 4) {
+    std::fputs("usage: page_driver list | press <hwnd> <id> | settext <hwnd> <id> <text> | select <hwnd> <id> <n>\n",
+               stderr);
+    return 2;
+  }
+  const plat::WindowHandle dialog = handleArg(argv[2]);
+  const int id = std::atoi(argv[3]);
+  const plat::WindowHandle control = plat::getDlgItem(dialog, id);
+  if (control == 0) {
+    std::fprintf(stderr, "page_driver: no control %d in %s\n", id, argv[2]);
+    return 1;
+  }
+  const std::uintptr_t command16 = static_cast<std::uintptr_t>(id) & 0xFFFF;
+  if (command == "press") {
+    plat::postMessage(dialog, plat::kWmCommand, command16, static_cast<std::intptr_t>(control));
+  } else if (command == "settext" && argc > 4) {
+    const std::uint32_t kWmSetText = 0x000C;
+    plat::sendMessage(control, kWmSetText, 0, reinterpret_cast<std::intptr_t>(argv[4]));
+  } else if (command == "select" && argc > 4) {
+    const std::uint32_t kLbSetCurSel = 0x0186;
+    plat::sendMessage(control, kLbSetCurSel, static_cast<std::uintptr_t>(std::atoi(argv[4])), 0);
+    plat::postMessage(dialog, plat::kWmCommand, command16 | (static_cast<std::uintptr_t>(plat::kLbnSelChange) << 16),
+                      static_cast<std::intptr_t>(control));
+  } else {
+    return 2;
+  }
+  return 0;
+}
