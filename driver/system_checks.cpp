@@ -3,6 +3,7 @@
 #include "driver/system_checks.h"
 
 #include "actions/registry_entry.h"
+#include "actions/shared_files.h"
 #include "archive/settings.h"
 #include "driver/install_state.h"
 #include "driver/options.h"
@@ -119,6 +120,9 @@ void readPreviousInstall() {
     previousInstall.location = readText(key, "InstallLocation");
     previousInstall.version = readText(key, "DisplayVersion");
     previousInstall.sharedFiles = readText(key, "SharedFiles");
+    // The shared-file list continues from the record, so that a reinstall
+    // first releases the counts the previous installation took.
+    sharedFilesText = previousInstall.sharedFiles;
     plat::regCloseKey(key);
   }
   if (IsBlankName(previousInstall.location) && !IsBlankName(settings.InstallDirValue))

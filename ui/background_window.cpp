@@ -31,7 +31,7 @@ void takeLaterSettings() {
   b.TitleFont = s.TitleFont;
   b.TopColor = static_cast<std::uint32_t>(s.TopColor);
   b.BottomColor = static_cast<std::uint32_t>(s.BottomColor);
-  b.MonoColor = s.TopColor == s.BottomColor;
+  b.MonoColor = s.MonoColor;
   b.BitmapSize = s.BitmapSize;
   b.StretchMode = s.StretchMode;
   b.SubtitlePosition = s.SubtitlePosition;
@@ -154,6 +154,27 @@ void CreateInstallerBackground(const Settings& settings) {
   b.TaskbarText = settings.TaskbarText;
   b.DisplayTitle = settings.DisplayTitle;
   b.TitleSize = settings.TitleSize;
+  CreateBackgroundWindow(plat::getModuleHandle(), 0);
+}
+
+void CreateUninstallerBackground(const Settings& record, const std::string& pictureFile) {
+  TakeBackgroundSettingsFrom(nullptr);
+  BackgroundSettings& b = backgroundSettings;
+  b.FullScreen = record.ProductFlags.word2Has(kWord2WholeScreen);
+  b.DisplayTitle = record.DisplayTitle;
+  b.TitleColor = static_cast<std::uint32_t>(record.TitleColor);
+  b.TitleShadow = record.TitleShadow;
+  b.TopColor = static_cast<std::uint32_t>(record.TopColor);
+  b.BottomColor = static_cast<std::uint32_t>(record.BottomColor);
+  b.MonoColor = record.MonoColor;
+  b.TitlePosition = record.TitlePosition;
+  b.TitleFont = record.TitleFont;
+  b.TaskbarText = record.TaskbarText;
+  if (!pictureFile.empty()) {
+    b.BackgroundPicture.LoadBmpFile(pictureFile);
+    b.StretchMode = record.StretchMode;
+    b.BitmapSize = record.BitmapSize;
+  }
   CreateBackgroundWindow(plat::getModuleHandle(), 0);
 }
 

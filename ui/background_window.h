@@ -46,6 +46,11 @@ void CloseBackgroundWindow();
 // fields read so far are taken now, the later ones (colours, picture,
 // subtitle) from the same settings whenever the window paints.
 void CreateInstallerBackground(const Settings& settings);
+// The uninstaller's window, from the values of the uninstall record that
+// `record` holds (title, colours, font, taskbar text, placement flag) and,
+// when `pictureFile` is not empty, the saved picture with its StretchMode
+// and BitmapSize. Every other field keeps its default.
+void CreateUninstallerBackground(const Settings& record, const std::string& pictureFile);
 // The settings the window takes its later fields from (null: none, as in
 // the uninstaller, which fills backgroundSettings itself).
 void TakeBackgroundSettingsFrom(const Settings* settings);

@@ -25,7 +25,7 @@ int languageCount() { return static_cast<int>(settings.Languages.LanguageNames.s
 void applyLanguageTexts(plat::WindowHandle page) {
   if (!settings.ProductFlags.word2Has(kWord2KeepTitleOnLanguageChoice))
     SetBackgroundFallbackTitle(LanguageString(0));
-  else
+  else if (backgroundWindow)  // a null window would repaint the whole screen
     plat::invalidateRect(backgroundWindow, true);
   plat::setDlgItemText(page, IDC_PROMPT, LanguageString(82));
   plat::setDlgItemText(page, IDC_NEXT, LanguageString(48));

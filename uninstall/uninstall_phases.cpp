@@ -39,17 +39,30 @@ bool restoreDefault(KeyHandle key, const std::string& backupName) {
   return true;
 }
 
-void restoreSubkeyDefault(KeyHandle root, const std::string& path, const std::string& backupName) {
+bool restoreSubkeyDefault(KeyHandle root, const std::string& path, const std::string& backupName) {
+  bool restored = false;
   if (KeyHandle key = openKey(root, path)) {
-    restoreDefault(key, backupName);
+    restored = restoreDefault(key, backupName);
     plat::regCloseKey(key);
   }
+  return restored;
 }
 
-void deleteIfEmpty(KeyHandle root, const std::string& path) {
+// No subkeys, and no values except perhaps the default one. A default value
+// the installation wrote without a backup (a description, a default verb) is
+// its own; counting it would keep the key, and the extension key with it,
+// forever.
+bool onlyDefaultLeft(KeyHandle key) {
+  std::string name;
+  if (plat::regEnumKey(key, 0, &name) == 0) return false;
+  if (plat::regEnumValue(key, 0, &name) != 0) return true;
+  return name.empty() && plat::regEnumValue(key, 1, &name) != 0;
+}
+
+void deleteIfEmpty(KeyHandle root, const std::string& path, bool defaultIsOurs) {
   KeyHandle key = openKey(root, path);
   if (!key) return;
-  bool empty = keyIsEmpty(key);
+  bool empty = defaultIsOurs ? onlyDefaultLeft(key) : keyIsEmpty(key);
   plat::regCloseKey(key);
   if (empty) plat::regDeleteKey(root, path);
 }
@@ -58,7 +71,7 @@ void undoVerb(const std::string& type, const std::string& verb, const std::strin
   const KeyHandle root = plat::kHkeyClassesRoot;
   std::string shell = type + "\\shell";
   std::string verbKey = shell + "\\" + verb;
-  restoreSubkeyDefault(root, shell, backupName);
+  const bool shellRestored = restoreSubkeyDefault(root, shell, backupName);
   KeyHandle key = 0;
   bool keepVerb = false;
   if (plat::regCreateKeyEx(root, verbKey + "\\command", plat::kKeyAllAccess, &key, nullptr) == 0) {
@@ -66,7 +79,7 @@ void undoVerb(const std::string& type, const std::string& verb, const std::strin
     plat::regCloseKey(key);
   }
   if (!keepVerb) deleteKeyTree(root, verbKey);
-  deleteIfEmpty(root, shell);
+  deleteIfEmpty(root, shell, !shellRestored);
 }
 
 std::string fontsKeyPath() {
@@ -149,7 +162,7 @@ void undoAssociations(const std::vector<AssociationEntry>& entries, const std::s
     }
     KeyHandle type = openKey(root, entry.typeKey);
     if (!type) continue;
-    restoreDefault(type, backupName);
+    const bool typeRestored = restoreDefault(type, backupName);
     plat::regCloseKey(type);
     // An icon without a backup was ours alone: like a verb without one, it
     // goes, or the type key could never become empty again.
@@ -161,7 +174,7 @@ void undoAssociations(const std::vector<AssociationEntry>& entries, const std::s
     }
     undoVerb(entry.typeKey, entry.verb, backupName);
     type = openKey(root, entry.typeKey);
-    bool typeEmpty = type && keyIsEmpty(type);
+    bool typeEmpty = type && (typeRestored ? keyIsEmpty(type) : onlyDefaultLeft(type));
     if (type) plat::regCloseKey(type);
     if (typeEmpty) {
       plat::regDeleteKey(root, entry.typeKey);

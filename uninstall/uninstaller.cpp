@@ -212,7 +212,12 @@ bool uninstallProduct(const std::string& name) {
     plat::regCloseKey(run.record);
     return false;
   }
-  if (!settings.ProductFlags.word1Has(kWord1NoBackgroundWindow)) CreateInstallerBackground(settings);
+  if (!settings.ProductFlags.word1Has(kWord1NoBackgroundWindow)) {
+    // The record keeps the colours and texts; the picture was saved beside it.
+    const bool savedPicture = settings.ProductFlags.word1Has(kWord1SaveBackgroundPicture);
+    CreateUninstallerBackground(settings,
+                                savedPicture ? JoinPath(run.uninstallFolder, "Installer Background.BMP") : "");
+  }
   UninstallContent content = readUninstallData(JoinPath(run.uninstallFolder, "Uninstall.DAT"));
   loadStrings(content);
   settings.AutoClose = content.autoClose;

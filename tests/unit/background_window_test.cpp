@@ -8,6 +8,7 @@
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_gdi.h"
 #include "platform/fake/fake_windows.h"
+#include "sg_core/whole_file.h"
 #include "ui/background_text.h"
 #include "ui/page_picture.h"
 
@@ -415,6 +416,7 @@ TEST_F(BackgroundWindow, InstallerWindowTakesTheSettingsAsTheyAreRead) {
   // Fields read after the window exists.
   s.TopColor = 0x00112233;
   s.BottomColor = 0x00112233;
+  s.MonoColor = true;  // as the reader derives it
   s.BitmapSize = 100;
   s.StretchMode = 0;
   std::string packed(40 + 4 * 2, '\0');
@@ -477,6 +479,54 @@ TEST_F(BackgroundWindow, PagePictureOnControl1021) {
   AttachPagePicture(bare);
   EXPECT_TRUE(fake::gdiCalls("setWindowProc").empty());
   EXPECT_EQ(pagePicture.width, 212);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackgroundWindow, UninstallerWindowTakesOnlyTheRecordsValues) {
+  // A one-colour record: BottomColor is absent and reads as 0.
+  Settings record;
+  record.TopColor = 0x00445566;
+  record.BottomColor = 0;
+  record.MonoColor = true;
+  record.DisplayTitle = "Removing";
+  record.TitlePosition = 2;
+  record.TitleShadow = 0;
+  record.TaskbarText = "Uninstall";
+  record.StretchMode = 0;
+  record.BitmapSize = 100;
+  // A saved picture of 2 x 1 pixels.
+  std::string bmp = "BM" + std::string(12, '\0') + std::string(40, '\0') + std::string(8, '\x7F');
+  bmp[2] = static_cast<char>(bmp.size());
+  bmp[14] = 40;
+  bmp[18] = 2;
+  bmp[22] = 1;
+  bmp[26] = 1;
+  bmp[28] = 24;
+  ASSERT_EQ(WriteWholeFile("C:\\Temp\\Installer Background.BMP", bmp), kFileOk);
+  CreateUninstallerBackground(record, "C:\\Temp\\Installer Background.BMP");
+  EXPECT_EQ(fake::gdiCalls("setWindowText")[0].text, "Uninstall");
+  EXPECT_EQ(fake::gdiCalls("showWindow")[1].args[1], plat::kSwShow);
+  EXPECT_EQ(backgroundSettings.TitleSize, 1.0);  // not in the record: the default
+  EXPECT_EQ(backgroundSettings.BackgroundPicture.width, 2);
+
+  fake::setClientSize(backgroundWindow, 300, 200);
+  fake::clearGdiCalls();
+  EraseBackground(backgroundWindow, fake::newDC());
+  EXPECT_TRUE(fake::gdiCalls("gradientFill").empty());
+  EXPECT_EQ(fake::gdiCalls("fillRect")[0].args, (Args{0, 0, 300, 200, 0x00445566}));
+  EXPECT_EQ(fake::gdiCalls("stretchDIBits").size(), 1u);
+  PaintBackgroundTexts(backgroundWindow, fake::newDC());
+  EXPECT_EQ(fake::gdiCalls("createFont")[0].args[0], 34);  // 26 points at the default factor
+
+  // Without the picture the placement values stay at their defaults.
+  backgroundSettings = BackgroundSettings();
+  CreateUninstallerBackground(record, "");
+  EXPECT_EQ(backgroundSettings.BackgroundPicture.width, 0);
+  EXPECT_EQ(backgroundSettings.StretchMode, 2);
+  EXPECT_EQ(backgroundSettings.BitmapSize, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The installation sequence over the fake platform, with every phase of the
 // other subsystems scripted: the order of the phases, their conditions and
 // the questions asked.
+#include "actions/shared_files.h"
 #include "driver/sequence.h"
 
 #include <gtest/gtest.h>
@@ -503,6 +504,7 @@ TEST_F(Sequence, ThePreviousInstallationIsReadFromItsRecord) {
       EXPECT_EQ(previousInstall.location, "C:\\Old");
       EXPECT_EQ(previousInstall.version, "1.2");
       EXPECT_EQ(previousInstall.sharedFiles, "a\r\nb");
+      EXPECT_EQ(sharedFilesText, "a\r\nb");  // the reinstall releases these counts first
     }
   }
   // Opened without creating it.

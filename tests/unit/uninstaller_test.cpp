@@ -149,6 +149,32 @@ TEST_F(UninstallerTest, AssociationsGetTheirBackupsBack) {
   EXPECT_FALSE(fake::regKeyExists("HKCR\\.new"));
 }
 
+// What the installation wrote without backups (a description, a default
+// verb) goes with its keys; a type whose description had a backup keeps it.
+TEST_F(UninstallerTest, DefaultsWrittenWithoutBackupDoNotKeepTheKeys) {
+  fake::regPutString("HKCR\\.mine", "", "MineDoc");
+  fake::regPutString("HKCR\\MineDoc", "", "Mine document");
+  fake::regPutString("HKCR\\MineDoc\\shell", "", "open");
+  fake::regPutString("HKCR\\MineDoc\\shell\\open", "", "&Open");
+  fake::regPutString("HKCR\\MineDoc\\shell\\open\\command", "", "mine.exe %1");
+  fake::regPutString("HKCR\\.theirs", "", "TheirDoc");
+  fake::regPutString("HKCR\\TheirDoc", "", "Our text");
+  fake::regPutString("HKCR\\TheirDoc", "Demo Product Backup", "Their document");
+  fake::regPutString("HKCR\\TheirDoc\\shell\\open\\command", "", "mine.exe %1");
+  UninstallDataInput dat;
+  dat.associationLines = ".mine~!~MineDoc~!~open\r\n.theirs~!~TheirDoc~!~open\r\n";
+  fake::putFile("C:\\App\\Data\\Uninstall.DAT", uninstallDataText(dat));
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  EXPECT_FALSE(fake::regKeyExists("HKCR\\MineDoc"));
+  EXPECT_FALSE(fake::regKeyExists("HKCR\\.mine"));
+  std::uint32_t type = 0;
+  std::string data;
+  ASSERT_TRUE(fake::regValue("HKCR\\TheirDoc", "", &type, &data));
+  EXPECT_EQ(data, "Their document");
+  EXPECT_FALSE(fake::regKeyExists("HKCR\\TheirDoc\\shell"));
+  EXPECT_TRUE(fake::regKeyExists("HKCR\\.theirs"));
+}
+
 TEST_F(UninstallerTest, ProductKeyAndEmptyParentsGo) {
   fake::regPutString("HKLM\\Software\\Vendor\\Demo\\Sub", "v", "1");
   fake::regPutString("HKCU\\Software\\Vendor\\Other", "v", "1");

@@ -83,10 +83,12 @@ TEST(WindowLayer, BackgroundWindowAnswersItsMessages) {
 }
 
 TEST(WindowLayer, FontsAndText) {
-  // Wine ships Tahoma; nobody ships this face.
-  EXPECT_TRUE(IsFontInstalled("Tahoma"));
+  // Wine offers the host's fonts: DejaVu comes with fontconfig itself.
+  // Faces are asked for in lower case, so the letter case given is free.
+  EXPECT_TRUE(IsFontInstalled("DejaVu SANS"));
   EXPECT_FALSE(IsFontInstalled("Vorlune No Such Face"));
-  EXPECT_EQ(PickInstalledFont("Vorlune No Such Face, Tahoma"), "Tahoma");
+  EXPECT_EQ(PickInstalledFont("Vorlune No Such Face, DejaVu Sans"), "DejaVu Sans");
+  EXPECT_EQ(PickInstalledFont("Vorlune No Such Face"), "Arial");
 
   plat::Handle dc = plat::getDC(0);
   TextExtent one = MeasureTextLines(dc, "WWWW", 4);

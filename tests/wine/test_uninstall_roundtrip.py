@@ -84,8 +84,9 @@ def held_file_uninstall(prefix, setup):
     registry = prefix.registry()
     assert registry.has_key(RECORD), "the record went although a file stayed"
     with open(prefix.unix_path(DATA_FILE), "rb") as f:
-        entries = f.read().decode("cp1252").split("\r\n\r\n[Strings]")[0].split("\r\n")
-    assert entries == [HELD_FILE], entries
+        entries = [e for e in f.read().decode("cp1252").split("\r\n\r\n[Strings]")[0].split("\r\n") if e]
+    # Only the file that stayed is listed again (with the folders that hold it).
+    assert [e for e in entries if not e.startswith("~")] == [HELD_FILE], entries
     assert PRODUCT in listed_programs(prefix)
 
     result = prefix.launch(quiet, timeout=300)

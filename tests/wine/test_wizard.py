@@ -53,10 +53,22 @@ class Wizard:
         self.prefix = prefix
         self.shots = []
 
+    def tool(self, args):
+        # Not prefix.run, which waits for every process of the prefix (the
+        # setup too); and output to a file, not a pipe, because a desktop
+        # process that the tool's start may launch inherits the pipe.
+        env = self.prefix.env({"DISPLAY": self.prefix.display})
+        with tempfile.TemporaryFile() as out:
+            code = subprocess.run(["wine", harness.tool("page_driver")] + args, env=env, stdout=out,
+                                  stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60).returncode
+            out.seek(0)
+            text = out.read().decode("cp1252", "replace")
+        assert code == 0, (args, code, text)
+        return text
+
     def dialogs(self):
-        result = self.prefix.run(harness.tool("page_driver"), ["list"], timeout=60)
         found = []
-        for line in result.stdout.splitlines():
+        for line in self.tool(["list"]).splitlines():
             if line.strip():
                 d = json.loads(line)
                 d["caption"] = ansi(d["caption"])
@@ -77,9 +89,7 @@ class Wizard:
         raise AssertionError("no %s page appeared; dialogs: %r" % (kind, self.dialogs()))
 
     def drive(self, verb, d, control, *rest):
-        result = self.prefix.run(harness.tool("page_driver"), [verb, d["handle"], str(control)] + list(rest),
-                                 timeout=60)
-        assert result.exit_code == 0, result
+        self.tool([verb, d["handle"], str(control)] + list(rest))
 
     def press(self, d, control):
         self.drive("press", d, control)

@@ -42,6 +42,15 @@ std::string rectJson(const plat::Rect& r) {
   return text;
 }
 
+// WM_GETTEXT, which the system carries across processes: GetWindowText of
+// another process's edit control gives only its creation text.
+std::string controlText(plat::WindowHandle control) {
+  const std::uint32_t kWmGetText = 0x000D;
+  char buffer[4096] = {};
+  plat::sendMessage(control, kWmGetText, sizeof buffer, reinterpret_cast<std::intptr_t>(buffer));
+  return buffer;
+}
+
 int list() {
   const std::uint32_t self = plat::getCurrentProcessId();
   for (plat::WindowHandle w : plat::enumWindows()) {
@@ -65,7 +74,7 @@ int list() {
       line += "{\"id\": " + std::to_string(plat::getDlgCtrlId(child)) + ", \"class\": ";
       appendJson(&line, plat::getClassName(child));
       line += ", \"text\": ";
-      appendJson(&line, plat::getWindowText(child));
+      appendJson(&line, controlText(child));
       line += std::string(", \"visible\": ") + (plat::isWindowVisible(child) ? "true" : "false") + "}";
     }
     line += "]}\n";
