@@ -4,13 +4,14 @@
 # Both install missing Debian packages first (scripts/install-deps.sh).
 # Builds: build/win (mingw-w64 i686 cross build: stub, tools, win_tests.exe)
 # first, then build/native (unit tests, builder, end-to-end tests, which use
-# the cross build's programs).
+# the cross build's programs); `make test` adds build/fuzz (the fuzz targets
+# with clang's sanitizers) when clang is installed.
 
 JOBS ?= $(shell nproc)
 BUILD := $(CURDIR)/build
 CMAKE_TYPE ?= Release
 
-.PHONY: all deps configure build test demo clean
+.PHONY: all deps configure build test fuzz-build demo clean
 
 all: build
 
@@ -35,7 +36,18 @@ test: configure
 	  echo "build of build/win failed" > $(BUILD)/BUILD_FAILED-win
 	@cmake --build $(BUILD)/native -j $(JOBS) -- -k || \
 	  echo "build of build/native failed" > $(BUILD)/BUILD_FAILED-native
+	@$(MAKE) --no-print-directory fuzz-build
 	@JOBS=$(JOBS) VORLUNE_BUILD=$(BUILD) sh scripts/run-tests.sh
+
+# The third build: the fuzz targets under the sanitizers (build/fuzz, clang
+# only). Without clang it is left out; a failure is counted, never fatal.
+fuzz-build:
+	@if command -v clang++ >/dev/null 2>&1; then \
+	  { CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DVORLUNE_FUZZ=ON \
+	      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
+	    cmake --build $(BUILD)/fuzz --target fuzz_targets -j $(JOBS) -- -k; } || \
+	  echo "build of build/fuzz failed" > $(BUILD)/BUILD_FAILED-fuzz; \
+	else echo "clang++ not found: fuzz targets not built"; fi
 
 demo: build
 	@sh scripts/demo.sh

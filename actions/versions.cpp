@@ -1,5 +1,6 @@
 #include "actions/versions.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -33,7 +34,10 @@ ParsedVersion parseVersion(const std::string& text) {
       continue;
     }
     if (c == '.' && parsed.numbers.empty()) parsed.numbers.push_back(0);
-    if (isLetter(c)) parsed.suffix = static_cast<unsigned char>(c);
+    // Installed versions are read back upper-cased, so the letter is
+    // compared in upper case too: otherwise a new "1.2b" would always rank
+    // above the same "1.2b" already installed and replace it every time.
+    if (isLetter(c)) parsed.suffix = std::toupper(static_cast<unsigned char>(c));
     ++i;
   }
   return parsed;

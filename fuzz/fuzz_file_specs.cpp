@@ -32,11 +32,27 @@ std::string lower(std::string s) {
   return s;
 }
 
+bool hasTrimmedFolder(const std::string& path) {
+  std::string part;
+  for (char c : path) {
+    if (c != '\\' && c != '/') {
+      part += c;
+      continue;
+    }
+    if (part != "." && part != ".." && !part.empty() && (part.back() == '.' || part.back() == ' ')) return true;
+    part.clear();
+  }
+  return false;
+}
+
 void check(const std::vector<std::string>& files) {
   std::set<std::string> seen;
   for (const std::string& path : files) {
-    // Asked the way the installer asks, so that spellings the system takes
-    // for the same file ("C:\\Data\\....\\a.txt") count as existing.
+    // Asked the way the installer asks. A folder part ending in dots or
+    // blanks ("C:\\Data\\...\\a.txt") is searched with them dropped; the
+    // in-memory machine drops them for the search only, so such paths are
+    // not asked about.
+    if (hasTrimmedFolder(path)) continue;
     const std::uint32_t attributes = plat::getFileAttributes(path);
     if (attributes == plat::kInvalidAttributes || (attributes & plat::kAttrDirectory)) __builtin_trap();
     if (!seen.insert(lower(path)).second) __builtin_trap();

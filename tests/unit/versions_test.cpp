@@ -19,6 +19,7 @@ TEST(CompareVersions, OrdersNumbersAndSuffixes) {
       {"1.2.1", "1.2", 1},   // the longer list wins
       {"1.2", "1.2.1", -1},
       {"1.2b", "1.2a", 1},   // suffix letters
+      {"1.2b", "1.2B", 0},   // in either case: installed versions read back upper-cased
       {"1.2", "1.2a", -1},   // no suffix counts as 0
       {"1.02", "1.2", 0},
       {"1.2", "1.2", 0},

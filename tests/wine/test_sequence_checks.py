@@ -1,10 +1,11 @@
 """The checks before anything is installed, in automatic mode.
 
-Excluded systems: the prefix's Wine is made to report a Windows version and
-the product excludes that version's bit (refused: the error box names the
-system, nothing is installed) or every other bit (installed). Wine's own
-default (no Version setting) reports 6.2, which is no listed system and so
-has the "Other" bit. The error box of a refusal is shown in automatic mode
+Excluded systems: the prefix's Wine reports its default version (6.1, a
+workstation: Windows 7) or is made to report another one, and the product
+excludes that version's bit (refused: the error box names the system,
+nothing is installed) or every other bit (installed). Windows 10 reports
+6.2 to a program that does not declare itself compatible, which is no
+listed system and so has the "Other" bit. The error box of a refusal is shown in automatic mode
 only with ErrorsInAutomaticMode; without it the refusal is silent.
 
 Master product: missing, the language string 12 box names it and nothing is
@@ -48,16 +49,17 @@ source = "payload.txt"
 SYSTEM_DIR = projects.PROGRAM_FILES + r"\System Test"
 
 SYSTEM_CASES = [
-    # (Wine version or None for Wine's default, excluded systems, box shown, refused, system name in the box)
-    (None, ["Other"], True, True, None),
-    (None, all_but("Other"), True, False, None),
-    ("win7", ["Windows7"], True, True, "Windows 7"),
-    ("win7", all_but("Windows7"), True, False, None),
+    # (Wine version or None for the prefix's default, excluded systems, box shown, refused, system name in the box)
+    (None, ["Windows7"], True, True, "Windows 7"),
+    (None, all_but("Windows7"), True, False, None),
+    ("win10", ["Other"], True, True, None),
+    ("win10", all_but("Other"), True, False, None),
     ("winxp", ["WindowsXP"], True, True, "Windows XP"),
     ("winxp", ["Windows2000", "WindowsServer2003"], True, False, None),
     ("vista", ["WindowsVista"], True, True, "Windows Vista"),
+    ("win2008", ["WindowsServer2008"], True, True, None),
     # Silent in automatic mode without ErrorsInAutomaticMode.
-    (None, ["Other"], False, True, None),
+    (None, ["Windows7"], False, True, None),
 ]
 
 MASTER_PROJECT = """
