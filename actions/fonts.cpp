@@ -14,8 +14,8 @@ bool fontInstalled = false;
 
 namespace {
 
-void registerWrittenFont(const std::string& path, const std::string& fontName) {
-  RegisterFont(fontName, FileNamePart(path), false);
+void registerWrittenFont(const std::string& path, const std::string& fontName, bool shared) {
+  RegisterFont(fontName, FileNamePart(path), shared);
 }
 
 // InstallFile reaches the fonts step through its service table.

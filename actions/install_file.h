@@ -19,8 +19,9 @@ struct InstallFileServices {
   // A file that passed the checks and asks for a shortcut (kind 0 with
   // shortcut bits, kind 5) adds its shortcut before it is written.
   void (*addShortcut)(const FileRecordFields& record, const std::string& target) = nullptr;
-  // A written font file (kind 4) is registered under its name (FileText).
-  void (*registerFont)(const std::string& path, const std::string& fontName) = nullptr;
+  // A written font file (kind 4) is registered under its name (FileText);
+  // a shared font stays out of the list the uninstaller removes.
+  void (*registerFont)(const std::string& path, const std::string& fontName, bool shared) = nullptr;
 };
 extern InstallFileServices installFileServices;
 

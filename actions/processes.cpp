@@ -2,6 +2,7 @@
 #include "actions/processes.h"
 
 #include "actions/format_text.h"
+#include "archive/settings.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -62,6 +63,8 @@ bool ShellOpen(const std::string& file, const std::string& parameters, const std
 }
 
 void GrantFolderRights(const std::string& folder) {
+  // Opening a folder to everyone is the author's choice, never a default.
+  if (!settings.ProductFlags.word2Has(kWord2GrantFullAccess)) return;
   logText += FormatText("Granting rights to directory \"%s\"...", folder.c_str());
   std::uint32_t result = 0;
   std::string current = plat::getCurrentDirectory();

@@ -40,6 +40,23 @@ class BitWriter {
     }
   }
 
+  // Bits written so far, the partial byte included.
+  std::uint64_t bitCount() const { return static_cast<std::uint64_t>(out_.size()) * 8 + static_cast<unsigned>(count_); }
+
+  // Appends the first `bits` bits of another stream (`bytes` as written by
+  // a BitWriter, bit 0 of byte 0 first).
+  void append(const std::string& bytes, std::uint64_t bits) {
+    std::size_t i = 0;
+    for (; bits >= 32; bits -= 32, i += 4)
+      put(static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) |
+              static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
+              static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 2])) << 16 |
+              static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 3])) << 24,
+          32);
+    for (; bits >= 8; bits -= 8, ++i) put(static_cast<unsigned char>(bytes[i]), 8);
+    if (bits > 0) put(static_cast<unsigned char>(bytes[i]), static_cast<int>(bits));
+  }
+
   // Writes the last partial byte, zero-padded; the decoder ignores the
   // padding because it stops as soon as the output has its full length.
   void flush() {

@@ -77,27 +77,61 @@ std::vector<std::size_t> chunkCuts(std::size_t streamSize, const std::vector<std
 }
 
 struct PackedChunk {
+  std::vector<PackedPiece> pieces;
   std::string stored;
   std::string error;
 };
 
-void packChunk(const std::string& stream, std::size_t begin, std::size_t end, const DataAreaOptions& options,
-               PackedChunk* chunk) {
+// One unit of parallel work: piece `piece` of chunk `chunk`. A large chunk
+// is packed in several pieces at once, so chunks can be large (long
+// back-references across many files) and still keep every core busy.
+struct PieceTask {
+  std::size_t chunk;
+  std::size_t piece;
+};
+
+std::size_t pieceCount(std::size_t size) { return std::max<std::size_t>(1, (size + kPackPieceSize - 1) / kPackPieceSize); }
+
+void packChunkPiece(const std::string& stream, std::size_t begin, std::size_t end, std::size_t piece,
+                    const DataAreaOptions& options, PackedChunk* chunk) {
+  const std::uint8_t* content = reinterpret_cast<const std::uint8_t*>(stream.data()) + begin;
+  const std::size_t size = end - begin;
+  const std::size_t from = piece * kPackPieceSize;
+  packPiece(content, from, std::min(size, from + kPackPieceSize), options.level, &chunk->pieces[piece]);
+}
+
+// Joins a chunk's pieces (or stores it plain) and checks the packed block.
+void finishChunk(const std::string& stream, std::size_t begin, std::size_t end, const DataAreaOptions& options,
+                 PackedChunk* chunk) {
   const std::uint8_t* content = reinterpret_cast<const std::uint8_t*>(stream.data()) + begin;
   const std::size_t size = end - begin;
   if (!options.packed) {
     chunk->stored.assign(stream, begin, size);
     return;
   }
-  if (!packBlock(content, size, options.level, chunk->stored)) {
+  if (!joinPackedPieces(size, chunk->pieces, chunk->stored)) {
     chunk->error = "chunk at stream offset " + std::to_string(begin) + " cannot be packed";
     return;
   }
+  std::vector<PackedPiece>().swap(chunk->pieces);
   // The installer trusts the block, so every block is decoded once here.
   std::string check;
   if (!unpackBlock(reinterpret_cast<const std::uint8_t*>(chunk->stored.data()), chunk->stored.size(), &check) ||
       check.size() != size || std::memcmp(check.data(), content, size) != 0)
     chunk->error = "chunk at stream offset " + std::to_string(begin) + " does not unpack to its content";
+}
+
+// Runs work(i) for i in [0, count) on `threads` threads.
+template <typename Work>
+void runParallel(std::size_t count, int threads, Work work) {
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (std::thread& thread : pool) thread.join();
 }
 
 int threadCount(int jobs, std::size_t chunks) {
@@ -150,15 +184,23 @@ bool buildDataArea(const std::vector<InputFile>& files, const DataAreaOptions& o
   const std::vector<std::size_t> cuts = chunkCuts(stream.size(), lengthWords, options.chunkSize);
   const std::size_t chunkCount = cuts.size() - 1;
   std::vector<PackedChunk> chunks(chunkCount);
-  std::atomic<std::size_t> next{0};
-  auto worker = [&] {
-    for (std::size_t k = next++; k < chunkCount; k = next++) packChunk(stream, cuts[k], cuts[k + 1], options, &chunks[k]);
-  };
-  std::vector<std::thread> threads;
-  const int count = threadCount(options.jobs, chunkCount);
-  for (int t = 1; t < count; ++t) threads.emplace_back(worker);
-  worker();
-  for (std::thread& thread : threads) thread.join();
+  std::vector<PieceTask> tasks;
+  if (options.packed) {
+    for (std::size_t k = 0; k < chunkCount; ++k) {
+      chunks[k].pieces.resize(pieceCount(cuts[k + 1] - cuts[k]));
+      for (std::size_t p = 0; p < chunks[k].pieces.size(); ++p) tasks.push_back(PieceTask{k, p});
+    }
+  }
+  // The last pieces of a chunk index the most bytes before them: start those.
+  std::stable_sort(tasks.begin(), tasks.end(),
+                   [](const PieceTask& a, const PieceTask& b) { return a.piece > b.piece; });
+  runParallel(tasks.size(), threadCount(options.jobs, tasks.size()), [&](std::size_t i) {
+    const PieceTask& t = tasks[i];
+    packChunkPiece(stream, cuts[t.chunk], cuts[t.chunk + 1], t.piece, options, &chunks[t.chunk]);
+  });
+  runParallel(chunkCount, threadCount(options.jobs, chunkCount), [&](std::size_t k) {
+    finishChunk(stream, cuts[k], cuts[k + 1], options, &chunks[k]);
+  });
 
   std::uint64_t total = 0;
   for (const PackedChunk& chunk : chunks) {

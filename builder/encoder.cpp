@@ -59,6 +59,11 @@ class TokenWriter {
   }
   // Length of the literal run still open at the current position.
   std::uint32_t pendingLiterals() const { return litCount_; }
+  // Writes the open literal run; the number of bits written in all.
+  std::uint64_t finish() {
+    flushLiterals();
+    return bits_.bitCount();
+  }
 
  private:
   void flushLiterals() {
@@ -109,13 +114,15 @@ long gainOver(std::uint32_t length, std::uint32_t cost) {
   return static_cast<long>(length) * 8 - static_cast<long>(cost);
 }
 
-void packGreedy(const std::uint8_t* data, std::size_t size, const LevelParams& params,
+// Both parsers cover data[begin, size): the match finder indexes the bytes
+// before `begin` on its first search, so the tokens may refer to them.
+void packGreedy(const std::uint8_t* data, std::size_t begin, std::size_t size, const LevelParams& params,
                 TokenWriter& tokens) {
   MatchFinder finder(data, size, params.finder);
   RunTracker runs(data, size);
   std::vector<Match> matches;
   constexpr long kMinGain = 4;
-  std::size_t pos = 0;
+  std::size_t pos = begin;
   while (pos < size) {
     const std::size_t run = runs.at(pos);
     finder.find(pos, params.finder.nice, matches);
@@ -167,8 +174,8 @@ class OptimalParser {
         runs_(data, size),
         nodes_(kSegment + nice_ + 2) {}
 
-  void run(TokenWriter& tokens) {
-    std::size_t pos = 0;
+  void run(std::size_t begin, TokenWriter& tokens) {
+    std::size_t pos = begin;
     while (pos < size_) pos = segment(pos, tokens);
   }
 
@@ -276,6 +283,17 @@ class OptimalParser {
   std::vector<Step> path_;
 };
 
+void packTokens(const std::uint8_t* data, std::size_t begin, std::size_t size, PackLevel level,
+                TokenWriter& tokens) {
+  if (begin >= size) return;
+  const LevelParams params = paramsFor(level);
+  if (params.optimal) {
+    OptimalParser(data, size, params).run(begin, tokens);
+  } else {
+    packGreedy(data, begin, size, params, tokens);
+  }
+}
+
 }  // namespace
 
 bool parsePackLevel(const std::string& name, PackLevel* level) {
@@ -309,14 +327,29 @@ bool packBlock(const std::uint8_t* data, std::size_t size, PackLevel level, std:
   out.reserve(out.size() + kPackedHeaderSize + size + size / 8 + 16);
   putLe32(out, kPackedBlockMagic);
   putLe32(out, static_cast<std::uint32_t>(size));
-  const LevelParams params = paramsFor(level);
   TokenWriter tokens(out, data);
-  if (size == 0) return true;
-  if (params.optimal) {
-    OptimalParser(data, size, params).run(tokens);
-  } else {
-    packGreedy(data, size, params, tokens);
-  }
+  packTokens(data, 0, size, level, tokens);
+  return true;
+}
+
+void packPiece(const std::uint8_t* block, std::size_t begin, std::size_t end, PackLevel level, PackedPiece* out) {
+  out->bits.clear();
+  out->bits.reserve((end - begin) + (end - begin) / 8 + 16);
+  TokenWriter tokens(out->bits, block);
+  packTokens(block, begin, end, level, tokens);
+  out->bitCount = tokens.finish();
+}
+
+bool joinPackedPieces(std::size_t size, const std::vector<PackedPiece>& pieces, std::string& out) {
+  out.clear();
+  if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+  std::uint64_t bits = 0;
+  for (const PackedPiece& piece : pieces) bits += piece.bitCount;
+  out.reserve(kPackedHeaderSize + static_cast<std::size_t>(bits / 8) + 1);
+  putLe32(out, kPackedBlockMagic);
+  putLe32(out, static_cast<std::uint32_t>(size));
+  BitWriter writer(out);
+  for (const PackedPiece& piece : pieces) writer.append(piece.bits, piece.bitCount);
   return true;
 }
 

@@ -69,7 +69,11 @@ def run_install(setup):
     finally:
         # Kept for a look around: WINEPREFIX=<path> wine explorer
         prefix.close(keep=True)
-    return 0 if not result.timed_out else 1
+    # The installer always exits with 1; a run that wrote nothing failed.
+    if result.timed_out or result.exit_code != 1 or not [p for p in created if not p.startswith("harness-")]:
+        print("demo: the installation did not complete")
+        return 1
+    return 0
 
 
 def main():

@@ -14,7 +14,7 @@ export VORLUNE_SOURCE_DIR="$ROOT" VORLUNE_WIN_BUILD="$BUILD/win" VORLUNE_NATIVE_
 if [ -x "$BUILDER" ] && [ -f "$PROJECT" ] && "$BUILDER" --help 2>/dev/null | grep -qw build; then
   mkdir -p "$BUILD/demo"
   echo "demo: building $PROJECT"
-  "$BUILDER" build "$PROJECT" -o "$BUILD/demo/setup.exe"
+  "$BUILDER" build "$PROJECT" -o "$BUILD/demo/setup.exe" --stub "$STUB"
   exec python3 "$ROOT/scripts/demo.py" install "$BUILD/demo/setup.exe"
 fi
 echo "demo: no demo project yet; running the bare installer stub"

@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "report/errors.h"
 #include "sg_core/drives.h"
+#include "sg_core/file_tests.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
 #include "sg_core/remove_rename.h"
@@ -171,9 +172,11 @@ bool AcceptChosenFolder(const std::string& folder) {
     return refuse(LanguageString(25) + "\r\n" + folder + "\r\n\r\n" + withoutTrailingBlanks(SystemErrorText(error)));
   }
   // MakeTempFile falls back to the temporary folder when it cannot create a
-  // file in the one given; such a file proves nothing about this folder.
+  // file in the one given, and some systems hand out a name without having
+  // created the file: only a file that is there, in this folder, counts.
   const std::string probe = MakeTempFile(folder, "");
-  const bool writable = !probe.empty() && SamePath(FolderPart(probe), folder);
+  const bool writable =
+      !probe.empty() && SamePath(FolderPart(probe), folder) && ReadFileAttributes(probe) != kNoAttributes;
   if (!probe.empty()) RemoveFile(probe, 0);
   if (!writable) return refuse(LanguageText(73, {folder}));
   return true;

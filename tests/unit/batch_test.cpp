@@ -137,7 +137,16 @@ TEST_F(Processes, ShellOpenRetriesWithRunasOnAccessDenied) {
   EXPECT_EQ(fake::shellExecuteCalls().size(), 4u);
 }
 
+TEST_F(Processes, GrantFolderRightsOnlyWithItsFlag) {
+  fake::makeFolder("C:\\App");
+  GrantFolderRights("C:\\App");
+  EXPECT_EQ(logText, "");
+  const auto& calls = fake::systemCalls();
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "grantFolderAccess C:\\App 1"), calls.end());
+}
+
 TEST_F(Processes, GrantFolderRightsLogsOutcome) {
+  settings.ProductFlags.setWord2(kWord2GrantFullAccess, true);
   GrantFolderRights("C:\\Missing");
   EXPECT_EQ(logText.rfind("Granting rights to directory \"C:\\Missing\"...FAIL code 3: ", 0), 0u) << logText;
   logText.clear();

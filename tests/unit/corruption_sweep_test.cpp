@@ -254,11 +254,13 @@ std::string buildProduct(const Product& p) {
 
 struct Tally {
   std::map<std::string, int> outcomes;
+  std::vector<std::size_t> uncovered;  // offsets in the archive whose change installs the original
   std::vector<std::string> problems;  // changes that ended in none of the allowed ways
   int changes = 0;
 };
 
-void judge(const std::string& changed, const Reading& original, const std::string& what, Tally* tally) {
+// Returns true when the change installed exactly the original.
+bool judge(const std::string& changed, const Reading& original, const std::string& what, Tally* tally) {
   filesBeforeChecksum = 0;
   const Reading r = readSetup(changed);
   ++tally->changes;
@@ -290,11 +292,23 @@ void judge(const std::string& changed, const Reading& original, const std::strin
   // Files handed over before a later check failed are worth knowing about.
   if (r.ending == Ending::kCorrupt && !r.files.empty()) outcome += " (after " + std::to_string(r.files.size()) + " files)";
   ++tally->outcomes[outcome];
+  return outcome == "installation identical to the original";
 }
 
 void printTally(const char* title, const Tally& tally) {
   std::printf("%s: %d changes\n", title, tally.changes);
   for (const auto& entry : tally.outcomes) std::printf("  %6d  %s\n", entry.second, entry.first.c_str());
+  if (!tally.uncovered.empty()) {
+    std::string ranges;
+    for (std::size_t i = 0; i < tally.uncovered.size();) {
+      std::size_t j = i;
+      while (j + 1 < tally.uncovered.size() && tally.uncovered[j + 1] <= tally.uncovered[j] + 1) ++j;
+      ranges += (ranges.empty() ? "" : ", ") + std::to_string(tally.uncovered[i]);
+      if (tally.uncovered[j] != tally.uncovered[i]) ranges += "-" + std::to_string(tally.uncovered[j]);
+      i = j + 1;
+    }
+    std::printf("  archive offsets covered by no check: %s\n", ranges.c_str());
+  }
   for (std::size_t i = 0; i < tally.problems.size() && i < 20; ++i) std::printf("  PROBLEM %s\n", tally.problems[i].c_str());
   std::fflush(stdout);
 }
@@ -314,6 +328,16 @@ class CorruptionSweep : public ::testing::TestWithParam<Product> {
   }
   void TearDown() override { dataAreaUi = DataAreaUi(); }
 
+  // The archive's length in the section (ImageArchiveSize).
+  std::size_t archiveSize() const {
+    ArchiveCursor cursor(reinterpret_cast<const std::uint8_t*>(setup.data()) + section.sectionRawOffset,
+                         static_cast<std::size_t>(section.sectionRawSize));
+    ArchiveHeader header;
+    std::string block;
+    EXPECT_TRUE(readArchiveHeader(&cursor, &header, &block).ok());
+    return static_cast<std::size_t>(header.ImageArchiveSize);
+  }
+
   std::string setup;
   Reading original;
   SetupSection section;
@@ -324,11 +348,23 @@ TEST_P(CorruptionSweep, EverySingleByteOfTheArchiveArea) {
   const std::size_t begin = static_cast<std::size_t>(section.sectionRawOffset);
   const std::size_t end = begin + static_cast<std::size_t>(section.sectionRawSize);
   ASSERT_LE(end, setup.size());
+  const std::size_t archiveEnd = begin + archiveSize();
   for (std::size_t at = begin; at < end; ++at) {
     for (int change : {0, 1}) {
       std::string changed = setup;
       changed[at] = static_cast<char>(change == 0 ? changed[at] ^ 0xFF : changed[at] + 1);
-      judge(changed, original, "byte " + std::to_string(at - begin) + (change ? " +1" : " ^0xFF"), &tally);
+      const std::string what = "byte " + std::to_string(at - begin) + (change ? " +1" : " ^0xFF");
+      if (at >= archiveEnd) {
+        // The section's padding behind the archive: read by nothing.
+        Tally padding;
+        if (judge(changed, original, what, &padding)) ++tally.outcomes["identical (section padding behind the archive)"];
+        tally.problems.insert(tally.problems.end(), padding.problems.begin(), padding.problems.end());
+        ++tally.changes;
+        continue;
+      }
+      if (judge(changed, original, what, &tally) &&
+          (tally.uncovered.empty() || tally.uncovered.back() != at - begin))
+        tally.uncovered.push_back(at - begin);
     }
   }
   printTally((std::string(GetParam().name) + ", single bytes of the archive area").c_str(), tally);
@@ -340,14 +376,7 @@ TEST_P(CorruptionSweep, SampleOfTwoByteChanges) {
   std::mt19937 random(20240501);
   const std::size_t begin = static_cast<std::size_t>(section.sectionRawOffset);
   // The archive proper; the padding behind it is covered by the sweep above.
-  std::size_t length = static_cast<std::size_t>(section.sectionRawSize);
-  {
-    ArchiveCursor cursor(reinterpret_cast<const std::uint8_t*>(setup.data()) + begin, length);
-    ArchiveHeader header;
-    std::string block;
-    ASSERT_TRUE(readArchiveHeader(&cursor, &header, &block).ok());
-    length = static_cast<std::size_t>(header.ImageArchiveSize);
-  }
+  const std::size_t length = archiveSize();
   std::uniform_int_distribution<std::size_t> position(0, length - 1);
   std::uniform_int_distribution<int> value(1, 255);
   for (int i = 0; i < 3000; ++i) {

@@ -1,6 +1,7 @@
 // Registering installed fonts.
 #include "actions/fonts.h"
 
+#include "actions/install_file.h"
 #include "tests/unit/actions_fixture.h"
 
 namespace {
@@ -18,6 +19,19 @@ TEST_F(Fonts, RegisterWritesTheKeyLoadsTheResourceAndLists) {
   EXPECT_TRUE(fontInstalled);
   const auto& calls = fake::systemCalls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "addFontResource DemoSans.ttf"), calls.end());
+}
+
+// The file rules reach RegisterFont through their service table with the
+// file's Shared flag: a shared font stays registered after an uninstall.
+TEST_F(Fonts, WrittenFontHookKeepsSharedFontsOutOfTheList) {
+  ASSERT_NE(installFileServices.registerFont, nullptr);
+  installFileServices.registerFont("C:\\Windows\\Fonts\\Own.ttf", "Own (TrueType)", false);
+  installFileServices.registerFont("C:\\Windows\\Fonts\\Common.ttf", "Common (TrueType)", true);
+  EXPECT_EQ(fontList, "\"Own (TrueType)\" \"Own.ttf\" ");
+  std::string data;
+  ASSERT_TRUE(fake::regValue("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", "Common (TrueType)",
+                             nullptr, &data));
+  EXPECT_EQ(data, "Common.ttf");
 }
 
 TEST_F(Fonts, NinetyFivePlatformUsesTheWindowsKey) {

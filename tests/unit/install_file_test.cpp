@@ -41,10 +41,19 @@ class InstallFileTest : public testing::Test {
     fake::makeFolder("C:\\Shared");
     writtenFiles.clear();
     clearUninstallEntries();
+    ownersServices();
     installFileServices = InstallFileServices();
     fake::resetComponents();
   }
-  void TearDown() override { SetUp(); }
+  // The steps their owners set at start-up come back for the other tests.
+  void TearDown() override {
+    SetUp();
+    installFileServices = ownersServices();
+  }
+  static const InstallFileServices& ownersServices() {
+    static const InstallFileServices saved = installFileServices;
+    return saved;
+  }
 
   FileRecord record(std::int32_t kind, std::int32_t flags = 0) {
     FileRecord r;
@@ -212,8 +221,8 @@ TEST_F(InstallFileTest, ShortcutAndFontStepsRunAtTheirPlaces) {
   installFileServices.addShortcut = [](const FileRecordFields&, const std::string& t) {
     calls.push_back("link " + t + (fake::exists(t) ? " present" : " absent"));
   };
-  installFileServices.registerFont = [](const std::string& p, const std::string& name) {
-    calls.push_back("font " + p + " " + name);
+  installFileServices.registerFont = [](const std::string& p, const std::string& name, bool shared) {
+    calls.push_back("font " + p + " " + name + (shared ? " shared" : ""));
   };
   EXPECT_TRUE(InstallFile(record(0, kFileDesktopShortcut), target("C:\\App\\a.exe")));
   EXPECT_TRUE(InstallFile(record(5), target("C:\\App\\b.exe")));
@@ -221,8 +230,12 @@ TEST_F(InstallFileTest, ShortcutAndFontStepsRunAtTheirPlaces) {
   FileRecord font = record(4);
   font.FileText = "Nice (TrueType)";
   EXPECT_TRUE(InstallFile(font, target("C:\\Windows\\Fonts\\nice.ttf", false)));
+  font.FileFlags = kFileShared;
+  font.FileText = "Common (TrueType)";
+  EXPECT_TRUE(InstallFile(font, target("C:\\Windows\\Fonts\\common.ttf", false)));
   const std::vector<std::string> expected = {"link C:\\App\\a.exe absent", "link C:\\App\\b.exe absent",
-                                             "font C:\\Windows\\Fonts\\nice.ttf Nice (TrueType)"};
+                                             "font C:\\Windows\\Fonts\\nice.ttf Nice (TrueType)",
+                                             "font C:\\Windows\\Fonts\\common.ttf Common (TrueType) shared"};
   EXPECT_EQ(calls, expected);
 }
 
