@@ -70,7 +70,10 @@ Outcome associate(const FileAssociation& record, const std::string& extension, c
   if (typeKey.openSubKey("shell", 0, kAccess) == kRegOpenFailed) return kNotMade;
   if (record.AssociationFlags & 0x1) SetWithBackup(typeKey, record.Verb, backupName);
   if (typeKey.openSubKey(record.Verb, 0, kAccess) == kRegOpenFailed) return kNotMade;
-  typeKey.writeText("", record.VerbLabel);
+  // The verb may be another product's (an existing type's "open"): its menu
+  // text is kept like every other value, or the uninstaller could not give
+  // it back.
+  SetWithBackup(typeKey, record.VerbLabel, backupName);
   if (typeKey.openSubKey("command", 0, kAccess) == kRegOpenFailed) return kNotMade;
   std::string command = record.Command;
   ExpandFolderVariables(command);

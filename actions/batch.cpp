@@ -108,7 +108,11 @@ std::string BatchFileText(const std::string& folder, const std::string& text, bo
 }
 
 std::string BatchCommandLine(const std::string& interpreterPath, const std::string& batchPath) {
-  return FormatText("\"%s\" /e:%d /c \"%s\"", interpreterPath.c_str(), 10000, batchPath.c_str());
+  // The interpreter strips the first and the last quote after /c whenever
+  // the quoted text holds & ( ) @ ^ or |, which would cut a folder name
+  // such as "C:\A & B" into two commands; the outer pair is what it strips,
+  // so the batch path stays quoted.
+  return FormatText("\"%s\" /e:%d /c \"\"%s\"\"", interpreterPath.c_str(), 10000, batchPath.c_str());
 }
 
 bool RunBatch(const std::string& folder, bool hidden, const std::string& text) {

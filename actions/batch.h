@@ -18,5 +18,6 @@ std::string BatchSetLine(const std::string& name, const std::string& value);
 // "PAUSE" (letter case, one leading "@" and surrounding white space
 // ignored) is dropped.
 std::string WithoutPauseLines(const std::string& text);
-// "\"<interpreter>\" /e:10000 /c \"<batch>\"".
+// "\"<interpreter>\" /e:10000 /c \"\"<batch>\"\"" (the outer quotes are the pair the
+// interpreter strips).
 std::string BatchCommandLine(const std::string& interpreterPath, const std::string& batchPath);

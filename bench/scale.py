@@ -173,9 +173,11 @@ def generate_big(folder):
 
 # -- measuring the stub --------------------------------------------------------
 
-def _children():
-    """{parent pid: [child pids]} of every process we can see."""
-    tree = {}
+def _session(root):
+    """Pids in the session of `root`. Wine starts a Windows child so that
+    its Unix process is re-parented to init, but it stays in the session the
+    harness opened for the launch (the launcher's pid)."""
+    out = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -184,19 +186,8 @@ def _children():
                 stat = f.read()
         except OSError:
             continue
-        ppid = int(stat[stat.rfind(")") + 2:].split()[1])
-        tree.setdefault(ppid, []).append(int(entry))
-    return tree
-
-
-def _descendants(root):
-    tree = _children()
-    out, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        for child in tree.get(pid, []):
-            out.append(child)
-            todo.append(child)
+        if int(stat[stat.rfind(")") + 2:].split()[3]) == root:
+            out.append(int(entry))
     return out
 
 
@@ -220,8 +211,8 @@ def _cmdline(pid):
 
 
 class PeakWatch:
-    """Samples VmHWM/VmPeak of the stub while it runs: the Unix process below
-    the launch whose command line names the setup (Wine keeps the Windows
+    """Samples VmHWM/VmPeak of the stub while it runs: the Unix process of
+    the launch's session whose command line names the setup (Wine keeps the Windows
     program's path in it). VmHWM never falls, so the last sample taken
     before the process ends is its peak, short of the last few milliseconds."""
 
@@ -237,7 +228,7 @@ class PeakWatch:
 
     def _run(self):
         while not self._stop.is_set():
-            for pid in [self.pid] if self.pid else _descendants(self.root_pid):
+            for pid in [self.pid] if self.pid else _session(self.root_pid):
                 if self.pid is None and self.exe_name not in _cmdline(pid).lower():
                     continue
                 hwm = _status_kib(pid, "VmHWM")

@@ -1,7 +1,8 @@
 // The data-area writer. The record stream is laid out first, then cut into
 // chunks at fixed content sizes (moved back where a cut would split a
-// length word), then the chunks are packed on worker threads, each into its
-// own slot, so the result does not depend on the number of threads.
+// length word), then the chunks are packed on worker threads in fixed
+// pieces (packPiece), each into its own slot, so the result does not depend
+// on the number of threads.
 #include "builder/data_writer.h"
 
 #include <algorithm>

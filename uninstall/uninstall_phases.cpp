@@ -78,7 +78,11 @@ void undoVerb(const std::string& type, const std::string& verb, const std::strin
     keepVerb = restoreDefault(key, backupName);
     plat::regCloseKey(key);
   }
-  if (!keepVerb) deleteKeyTree(root, verbKey);
+  if (keepVerb) {
+    restoreSubkeyDefault(root, verbKey, backupName);  // the verb's own menu text
+  } else {
+    deleteKeyTree(root, verbKey);
+  }
   deleteIfEmpty(root, shell, !shellRestored);
 }
 

@@ -214,7 +214,18 @@ const std::vector<MessageBoxCall>& messageBoxes();
 // first `skip` matching calls pass, then `times` calls fail (-1 = all).
 void failOn(const std::string& operation, const std::string& match, std::uint32_t error, int times = -1,
             int skip = 0);
+// The same for calls whose subject is exactly `subject` (any case), so that a
+// folder's path does not also hit the files inside it.
+void failOnExactly(const std::string& operation, const std::string& subject, std::uint32_t error, int times = -1,
+                   int skip = 0);
 void clearFailures();
+
+// Every call that failure injection can reach, in call order, with the
+// operation name and subject that failOn matches against; failed calls too.
+struct Operation {
+  std::string operation, subject;
+};
+const std::vector<Operation>& operationLog();
 
 // --- Clock -------------------------------------------------------------------
 void advanceClock(std::uint32_t milliseconds);

@@ -34,8 +34,10 @@ bool fail(std::uint32_t error) {
 }
 
 std::uint32_t injectedCode(const char* operation, const std::string& subject) {
+  state().operations.push_back(Operation{operation, subject});
   for (Failure& f : state().failures) {
-    if (f.operation != operation || !containsNoCase(subject, f.match)) continue;
+    if (f.operation != operation) continue;
+    if (f.exact ? lower(subject) != lower(f.match) : !containsNoCase(subject, f.match)) continue;
     if (f.skip > 0) {
       --f.skip;
       continue;
@@ -75,7 +77,14 @@ void failOn(const std::string& operation, const std::string& match, std::uint32_
   state().failures.push_back(Failure{operation, match, error, times, skip});
 }
 
+void failOnExactly(const std::string& operation, const std::string& subject, std::uint32_t error, int times,
+                   int skip) {
+  state().failures.push_back(Failure{operation, subject, error, times, skip, true});
+}
+
 void clearFailures() { state().failures.clear(); }
+
+const std::vector<Operation>& operationLog() { return state().operations; }
 
 // 2024-01-15 10:00:00 UTC as a FILETIME.
 static const std::uint64_t kStandardNow = 133497864000000000ull;

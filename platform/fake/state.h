@@ -88,6 +88,7 @@ struct Failure {
   std::string operation, match;
   std::uint32_t error = 0;
   int times = -1, skip = 0;
+  bool exact = false;  // the subject must equal `match`, not just contain it
 };
 
 struct LibraryScript {
@@ -119,6 +120,7 @@ struct State {
 
   std::set<std::string> missingFunctions;
   std::vector<Failure> failures;
+  std::vector<Operation> operations;
 
   std::vector<ProcessScript> processScripts;
   std::vector<ProcessStart> processStarts;

@@ -57,6 +57,19 @@ TEST_F(Associations, BackupIsWrittenOnceAndOnlyForADifferentValue) {
   EXPECT_FALSE(fake::regValue("HKCR\\Demo.Document\\shell\\open\\command", "Demo Backup", nullptr, nullptr));
 }
 
+// A verb of an existing type keeps its menu text in the backup too.
+TEST_F(Associations, ExistingVerbLabelIsBackedUp) {
+  fake::regPutString("HKCR\\.txt", "", "txtfile");
+  fake::regPutString("HKCR\\txtfile\\shell\\open", "", "&Read");
+  fake::regPutString("HKCR\\txtfile\\shell\\open\\command", "", "reader.exe %1");
+  settings.FileAssociations = {association("txt", "")};
+  RegisterAssociations();
+  EXPECT_EQ(defaultOf("HKCR\\txtfile\\shell\\open"), "&Open");
+  std::string backup;
+  ASSERT_TRUE(fake::regValue("HKCR\\txtfile\\shell\\open", "Demo Backup", nullptr, &backup));
+  EXPECT_EQ(backup, "&Read");
+}
+
 TEST_F(Associations, BackupNameDropsSeparatorsAndBreaks) {
   EXPECT_EQ(AssociationBackupName("My\\Pro\tduct\r\n"), "MyProduct Backup");
 }

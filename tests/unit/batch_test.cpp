@@ -29,7 +29,10 @@ TEST(BatchText, SetLinesKeepValuesLiteral) {
 
 TEST(BatchText, InterpreterCommandLine) {
   EXPECT_EQ(BatchCommandLine("C:\\Windows\\system32\\cmd.exe", "C:\\App\\SETUPBAT.BAT"),
-            "\"C:\\Windows\\system32\\cmd.exe\" /e:10000 /c \"C:\\App\\SETUPBAT.BAT\"");
+            "\"C:\\Windows\\system32\\cmd.exe\" /e:10000 /c \"\"C:\\App\\SETUPBAT.BAT\"\"");
+  // A folder holding & stays one quoted path inside the stripped outer pair.
+  EXPECT_EQ(BatchCommandLine("cmd.exe", "C:\\A & B\\SETUPBAT.BAT"),
+            "\"cmd.exe\" /e:10000 /c \"\"C:\\A & B\\SETUPBAT.BAT\"\"");
 }
 
 class Batch : public ActionsTest {};
@@ -73,7 +76,7 @@ TEST_F(Batch, RunsTheInterpreterWaitsAndDeletes) {
   const fake::ProcessStart& start = fake::processStarts()[0];
   std::string comspec;
   plat::getEnvironmentVariable("ComSpec", &comspec);
-  EXPECT_EQ(start.commandLine, "\"" + comspec + "\" /e:10000 /c \"C:\\App\\SETUPBAT.BAT\"");
+  EXPECT_EQ(start.commandLine, "\"" + comspec + "\" /e:10000 /c \"\"C:\\App\\SETUPBAT.BAT\"\"");
   EXPECT_EQ(start.folder, "C:\\App");
   EXPECT_EQ(start.showWindow, 0);  // hidden
   EXPECT_NE(seen.find("echo hi\r\n"), std::string::npos);

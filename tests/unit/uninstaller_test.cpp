@@ -149,6 +149,27 @@ TEST_F(UninstallerTest, AssociationsGetTheirBackupsBack) {
   EXPECT_FALSE(fake::regKeyExists("HKCR\\.new"));
 }
 
+// A verb of an existing type that the product took over gets its command
+// and its menu text back, and the type keeps the verb.
+TEST_F(UninstallerTest, ExistingVerbGetsItsCommandAndMenuTextBack) {
+  fake::regPutString("HKCR\\.doc", "", "DocFile");
+  fake::regPutString("HKCR\\DocFile", "", "Document");
+  fake::regPutString("HKCR\\DocFile\\shell\\open", "", "&Open with Demo");
+  fake::regPutString("HKCR\\DocFile\\shell\\open", "Demo Product Backup", "&Read");
+  fake::regPutString("HKCR\\DocFile\\shell\\open\\command", "", "demo.exe %1");
+  fake::regPutString("HKCR\\DocFile\\shell\\open\\command", "Demo Product Backup", "reader.exe %1");
+  UninstallDataInput dat;
+  dat.associationLines = ".doc~!~DocFile~!~open\r\n";
+  fake::putFile("C:\\App\\Data\\Uninstall.DAT", uninstallDataText(dat));
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  std::string data;
+  ASSERT_TRUE(fake::regValue("HKCR\\DocFile\\shell\\open", "", nullptr, &data));
+  EXPECT_EQ(data, "&Read");
+  EXPECT_FALSE(fake::regValue("HKCR\\DocFile\\shell\\open", "Demo Product Backup", nullptr, nullptr));
+  ASSERT_TRUE(fake::regValue("HKCR\\DocFile\\shell\\open\\command", "", nullptr, &data));
+  EXPECT_EQ(data, "reader.exe %1");
+}
+
 // What the installation wrote without backups (a description, a default
 // verb) goes with its keys; a type whose description had a backup keeps it.
 TEST_F(UninstallerTest, DefaultsWrittenWithoutBackupDoNotKeepTheKeys) {

@@ -31,7 +31,7 @@ set InstallerDrive>>C:\markers\{0}-vars.txt
 set Version>>C:\markers\{0}-vars.txt
 echo %~nx0>C:\markers\{0}-name.txt
 cd>C:\markers\{0}-cd.txt
-copy "%~f0" C:\markers\{0}-copy.bat>nul
+copy SETUPBAT.BAT C:\markers\{0}-copy.bat>nul
   @Pause
 echo {0}>>C:\markers\order.txt"""
 
@@ -43,6 +43,9 @@ version = "3.1"
 [folders]
 install = 'C:\\Batch Test'
 data_subfolder = "%s"
+
+[uninstall]
+uninstaller_name = "uninstall.exe"
 
 [flags]
 UninstallSupport = true
@@ -69,6 +72,7 @@ ADDITIONS = (r'/b1:"echo one>>C:\markers\order.txt~~echo `quoted one`>>C:\marker
 ORDER_WITH_ADDITIONS = ["pre", "one", '"quoted one"', "post", "two", "exit", "three"]
 ORDER_PLAIN = ["pre", "post", "exit"]
 DEFAULT_DIR = r"C:\Batch Test"
+SHARED_DLLS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs"
 
 CASES = [
     # (name, flags, arguments (after the setup's path), installation folder, order, automatic)
@@ -88,6 +92,14 @@ def read(prefix, path):
     return text
 
 
+def add_shared_dlls_key(prefix):
+    """Windows always has the shared-file counts key, a fresh Wine prefix
+    does not; without it every installation with uninstall support reports
+    a problem (and an interactive one shows the problems box)."""
+    prefix.run("reg", ["add", SHARED_DLLS, "/f"], timeout=120)
+    prefix.wait_idle()
+
+
 def check_generated_text(where, copy, install_dir, drop_pause):
     lines = copy.split("\r\n")
     assert "\n" not in copy.replace("\r\n", ""), (where, "line breaks not CR LF")
@@ -102,9 +114,11 @@ def check_generated_text(where, copy, install_dir, drop_pause):
 
 
 def check_case(setup_exe, name, flag_lines, arguments, install_dir, order, automatic):
+    print("case: %s" % name)
     with harness.Prefix("batches") as prefix:
         setup = projects.put_setup(prefix, setup_exe)
         os.makedirs(prefix.unix_path(MARKERS))
+        add_shared_dlls_key(prefix)
         result = prefix.launch('"%s" %s' % (setup, arguments), timeout=300)
         where = (name, arguments)
         assert not result.timed_out, (where, "a batch hung", result)

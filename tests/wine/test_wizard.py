@@ -78,11 +78,11 @@ class Wizard:
                 found.append(d)
         return found
 
-    def wait(self, kind, timeout=90):
+    def wait(self, kind, timeout=90, also=()):
         deadline = time.time() + timeout
         while time.time() < deadline:
             for d in self.dialogs():
-                if page_kind(d) == kind:
+                if page_kind(d) == kind or page_kind(d) in also:
                     time.sleep(0.3)  # let it finish painting
                     return d
             time.sleep(0.3)
@@ -195,7 +195,12 @@ def interactive_install(prefix, wizard):
     wizard.drive("settext", page, FOLDER_EDIT, INSTALL_DIR)
     wizard.press(page, NEXT)
 
-    page = wizard.wait("summary", timeout=300)
+    page = wizard.wait("summary", timeout=300, also=("box",))
+    if page_kind(page) == "box":
+        wizard.press(page, IDNO)
+        wait_end(running)
+        with open(prefix.unix_path(INSTALL_DIR + r"\uninstall\Install.LOG"), "rb") as f:
+            return "the installation had problems, so no summary page:\n" + f.read().decode("cp1252")[-3000:]
     assert page["caption"] == "Installation complete", page
     wizard.shot("summary", page)
     wizard.press(page, 1023)  # untick "open the document" so nothing is opened
@@ -204,6 +209,7 @@ def interactive_install(prefix, wizard):
     wait_end(running)
     for name in (r"demo.cmd", r"docs\manual.txt", r"uninstall\Uninstall.exe"):
         assert os.path.isfile(prefix.unix_path(INSTALL_DIR + "\\" + name)), name
+    return None
 
 
 def german_question(prefix, wizard):
@@ -255,9 +261,10 @@ def test():
         with harness.Prefix("wizard") as prefix:
             prefix.put_file(setup, SETUP)
             wizard = Wizard(prefix)
-            interactive_install(prefix, wizard)
+            problem = interactive_install(prefix, wizard)
             german_question(prefix, wizard)
             print("test_wizard: screenshots:\n  " + "\n  ".join(wizard.shots))
+            assert problem is None, problem
 
 
 if __name__ == "__main__":
