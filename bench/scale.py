@@ -45,8 +45,8 @@ SMALL_COUNT = 20000
 SMALL_MAX = 8192
 SAMPLE_EVERY = 97  # small files whose bytes are compared by checksum
 
-BIG_SIZE = 1 << 30
-VOLUME_MAX = "300M"
+BIG_SIZE = 1 << 30   # --big-mib changes it
+VOLUME_MAX = "300M"  # --volume-max changes it
 
 PROJECT = """[product]
 name = "Scale %(name)s"
@@ -67,7 +67,7 @@ VOLUMES = """
 [volumes]
 setup_max_size = "%s"
 volume_max_size = "%s"
-""" % (VOLUME_MAX, VOLUME_MAX)
+"""
 
 
 # -- payloads ------------------------------------------------------------------
@@ -155,10 +155,12 @@ def generate_big(folder):
     payload = os.path.join(folder, "payload")
     path = os.path.join(payload, "big.dat")
     stamp_path = os.path.join(folder, ".generated")
-    if os.path.exists(path) and os.path.getsize(path) == BIG_SIZE and os.path.exists(stamp_path):
+    stamp = ""
+    if os.path.exists(path) and os.path.exists(stamp_path):
         with open(stamp_path) as f:
-            digest = f.read().split()[-1]
-        return {"big.dat": (BIG_SIZE, digest)}
+            stamp = f.read().split()
+    if len(stamp) == 3 and os.path.getsize(path) == BIG_SIZE == int(stamp[1]):
+        return {"big.dat": (BIG_SIZE, stamp[2])}
     shutil.rmtree(payload, ignore_errors=True)
     os.makedirs(payload)
     digest = hashlib.sha256()
@@ -249,7 +251,7 @@ class PeakWatch:
 def build(folder, name, level, volumes):
     project = os.path.join(folder, "project.toml")
     with open(project, "w", encoding="utf-8", newline="\n") as f:
-        f.write(PROJECT % {"name": name, "level": level, "volumes": VOLUMES if volumes else ""})
+        f.write(PROJECT % {"name": name, "level": level, "volumes": VOLUMES % (VOLUME_MAX, VOLUME_MAX) if volumes else ""})
     out = os.path.join(folder, "out")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
@@ -343,8 +345,12 @@ def main():
     parser.add_argument("cases", nargs="*", default=["files", "big"], choices=["files", "big"])
     parser.add_argument("--level", default="default", choices=["fast", "default", "best"])
     parser.add_argument("--timeout", type=int, default=3600, help="seconds per installation")
-    parser.add_argument("--keep", action="store_true", help="keep the generated payloads and setups")
+    parser.add_argument("--big-mib", type=int, default=BIG_SIZE >> 20, help="size of the large file in MiB")
+    parser.add_argument("--volume-max", default=VOLUME_MAX, help="setup and volume size limit of the large case")
+    parser.add_argument("--keep", action="store_true", help="keep the built setups (payloads are always kept)")
     args = parser.parse_args()
+    global BIG_SIZE, VOLUME_MAX
+    BIG_SIZE, VOLUME_MAX = args.big_mib << 20, args.volume_max
     ok = True
     for name in args.cases or ["files", "big"]:
         ok = run_case(name, args.level, args.timeout) and ok

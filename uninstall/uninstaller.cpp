@@ -125,15 +125,32 @@ void removeFiles(Run& run, const UninstallContent& content) {
   }
 }
 
-// Each folder, longest first, then its parents until one is not empty or
-// the installation folder is reached.
+// The folders Windows provides to every user. A product's folder is taken
+// away with its parents while they become empty, but the walk stops at
+// these: an empty Desktop or Startup folder is normal on a new profile, and
+// deleting it would take it from the user.
+bool isShellFolder(const std::string& folder) {
+  static std::string (*const kShellFolders[])() = {
+      DesktopDir,     DesktopAllDir,  StartupDir,   StartupAllDir, SMProgramsDir, SMProgramsAllDir, StartMenuDir,
+      StartMenuAllDir, AppDataDir,    AppDataAllDir, DocumentDir,  DocumentAllDir, FavoritesDir,   FavoritesAllDir,
+      ProgramsDir,    CommonDir,      WinDir,       SystemDir,     FontDir};
+  for (auto lookup : kShellFolders) {
+    std::string known = lookup();
+    if (!known.empty() && SamePath(folder, known)) return true;
+  }
+  return false;
+}
+
+// Each folder, longest first, then its parents until one is not empty, the
+// installation folder or a folder of the shell is reached.
 void removeFolders(Run& run) {
   std::stable_sort(run.folders.begin(), run.folders.end(),
                    [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   for (const std::string& listed : run.folders) {
     std::string folder = listed;
     SetProgressStatus(folder);
-    while (!folder.empty() && !EqualsIgnoringCase(folder, installDir) && !SamePath(folder, installDir)) {
+    while (!folder.empty() && !EqualsIgnoringCase(folder, installDir) && !SamePath(folder, installDir) &&
+           !isShellFolder(folder)) {
       RemoveFile(JoinPath(folder, "thumbs.db"));
       if (!RemoveFolder(folder)) break;
       while (!folder.empty() && folder.back() == '\\') folder.pop_back();

@@ -1,6 +1,7 @@
 // The uninstallation run on the fake machine.
 #include <gtest/gtest.h>
 
+#include "actions/folder_variables.h"
 #include "archive/settings.h"
 #include "driver/options.h"
 #include "platform/fake/fake.h"
@@ -66,6 +67,19 @@ TEST_F(UninstallerTest, RemovesFilesAndFoldersUpToTheFirstNonEmptyParent) {
   EXPECT_TRUE(fake::exists("C:\\App"));  // the installation folder itself is not walked into
   EXPECT_FALSE(fake::regKeyExists(kRecord));
   EXPECT_TRUE(fake::messageBoxes().empty());  // automatic mode asks and tells nothing
+}
+
+// A link folder on the desktop goes, the (then empty) desktop itself stays.
+TEST_F(UninstallerTest, FolderWalkStopsAtTheShellsFolders) {
+  const std::string desktop = DesktopDir();
+  ASSERT_FALSE(desktop.empty());
+  fake::putFile(desktop + "\\Tools\\Manual.lnk", "l");
+  UninstallDataInput dat;
+  dat.entries = desktop + "\\Tools\\Manual.lnk\r\n~" + desktop + "\\Tools\r\n";
+  fake::putFile("C:\\App\\Data\\Uninstall.DAT", uninstallDataText(dat));
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  EXPECT_FALSE(fake::exists(desktop + "\\Tools"));
+  EXPECT_TRUE(fake::exists(desktop));
 }
 
 TEST_F(UninstallerTest, LockedFileStaysIsReportedAndASecondRunFinishes) {
