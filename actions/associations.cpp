@@ -10,6 +10,7 @@
 #include "driver/options.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 #include "report/install_log.h"
 #include "sg_core/paths.h"
 
@@ -54,7 +55,7 @@ Outcome associate(const FileAssociation& record, const std::string& extension, c
         return kEnded;
       } else {
         if ((*typeName)[0] == '!') typeName->erase(0, 1);
-        SetWithBackup(extensionKey, *typeName, backupName);
+        if (!SetWithBackup(extensionKey, *typeName, backupName)) return kNotMade;
       }
     }
   }
@@ -90,9 +91,13 @@ std::string AssociationBackupName(const std::string& product) {
 }
 
 bool SetWithBackup(RegistryKey& key, const std::string& text, const std::string& backupName) {
+  // The old default is overwritten only once it is safe in the backup: a
+  // value that could not be read, or a backup that could not be written,
+  // would otherwise lose another program's setting for good.
   std::string current;
-  key.readText("", &current);
-  if (!IsBlankName(current) && !EqualsIgnoringCase(current, text)) key.writeText(backupName, current);
+  if (!key.readText("", &current) && plat::getLastError() != plat::kErrorFileNotFound) return false;
+  if (!IsBlankName(current) && !EqualsIgnoringCase(current, text) && !key.writeText(backupName, current))
+    return false;
   return key.writeText("", text);
 }
 

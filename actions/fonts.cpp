@@ -38,7 +38,10 @@ void RegisterFont(const std::string& fontName, const std::string& fileName, bool
   if (key.open(plat::kHkeyLocalMachine, FontsKeyPath(), 0, plat::kKeyRead | plat::kKeyWrite) != kRegOpenFailed)
     key.writeText(fontName, fileName);
   plat::addFontResource(fileName);
-  if (!shared) fontList += "\"" + fontName + "\" \"" + fileName + "\" ";
+  // A reinstallation starts from the previous record's list: a font listed
+  // there already is not listed twice.
+  const std::string pair = "\"" + fontName + "\" \"" + fileName + "\" ";
+  if (!shared && fontList.find(pair) == std::string::npos) fontList += pair;
   fontInstalled = true;
 }
 

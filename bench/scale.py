@@ -341,6 +341,7 @@ def run_case(name, level, timeout):
 
 
 def main():
+    global BIG_SIZE, VOLUME_MAX
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("cases", nargs="*", default=["files", "big"], choices=["files", "big"])
     parser.add_argument("--level", default="default", choices=["fast", "default", "best"])
@@ -349,7 +350,6 @@ def main():
     parser.add_argument("--volume-max", default=VOLUME_MAX, help="setup and volume size limit of the large case")
     parser.add_argument("--keep", action="store_true", help="keep the built setups (payloads are always kept)")
     args = parser.parse_args()
-    global BIG_SIZE, VOLUME_MAX
     BIG_SIZE, VOLUME_MAX = args.big_mib << 20, args.volume_max
     ok = True
     for name in args.cases or ["files", "big"]:

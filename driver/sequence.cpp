@@ -23,6 +23,7 @@
 #include "sg_core/paths.h"
 #include "ui/background_window.h"
 #include "ui/pages.h"
+#include "ui/progress.h"
 #include "uninstall/entries.h"
 #include "uninstall/uninstall_data.h"
 
@@ -196,6 +197,7 @@ void wireInstallerServices() {
   dataAreaUi.restartPhaseTimer = restartTimer;
   dataAreaUi.waitPhaseDelay = waitDelay;
   dataAreaUi.askOkCancel = askOkCancel;
+  dataAreaUi.pumpMessages = [] { PumpMessages(); };
 }
 
 void runInstallationPhases() {

@@ -8,6 +8,7 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "report/crash_report.h"
+#include "ui/pages.h"
 #include "uninstall/uninstaller.h"
 
 void runStub() {
@@ -16,6 +17,9 @@ void runStub() {
   instanceHandle = reinterpret_cast<plat::ModuleHandle>(plat::getModuleBase());
   noteMainThread();
   parseCommandLine(CommandLineTail(plat::getCommandLine()));
+
+  // Both modes show their boxes and pages in the product's language.
+  ConnectUserInterface();
 
   if (uninstallRequested) {
     // No crash hook here: a crash while uninstalling gets the system's own handling.

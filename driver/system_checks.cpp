@@ -2,6 +2,7 @@
 // installation.
 #include "driver/system_checks.h"
 
+#include "actions/fonts.h"
 #include "actions/registry_entry.h"
 #include "actions/shared_files.h"
 #include "archive/settings.h"
@@ -123,6 +124,10 @@ void readPreviousInstall() {
     // The shared-file list continues from the record, so that a reinstall
     // first releases the counts the previous installation took.
     sharedFilesText = previousInstall.sharedFiles;
+    // Likewise the fonts: a reinstallation does not write a font that is
+    // already up to date, and without the earlier list its uninstallation
+    // would leave that font behind.
+    fontList = readText(key, "ProductFonts");
     plat::regCloseKey(key);
   }
   if (IsBlankName(previousInstall.location) && !IsBlankName(settings.InstallDirValue))

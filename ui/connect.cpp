@@ -2,6 +2,7 @@
 // the failure reports and endProcess never depend on the windows directly.
 #include "driver/end_process.h"
 #include "report/ui_hooks.h"
+#include "sg_core/file_specs.h"
 #include "ui/pages.h"
 #include "ui/progress.h"
 
@@ -12,4 +13,6 @@ void ConnectUserInterface() {
   reportRunSummaryPage = RunSummaryPage;
   endProcessHooks.destroyProgressWindow = DestroyProgressWindow;
   endProcessHooks.dispatchMessages = [] { PumpMessages(); };
+  // Long file searches keep the windows painted.
+  fileSearchMessagePump = [] { PumpMessages(); };
 }

@@ -9,9 +9,10 @@
 
 namespace {
 
-// expanded[column][row]: the stored text has had its placeholders replaced.
-std::vector<std::vector<bool>>& expandedMarks() {
-  static std::vector<std::vector<bool>> marks;
+// marks[column][row] != 0: the stored text has had its placeholders
+// replaced (one byte per text, in strings, which the program has anyway).
+std::vector<std::string>& expandedMarks() {
+  static std::vector<std::string> marks;
   return marks;
 }
 
@@ -21,15 +22,15 @@ std::string LanguageString(int n) {
   LanguageTable& table = settings.Languages;
   const std::string* entry = languageEntry(table, n);
   if (entry == nullptr) return std::string();
-  std::vector<std::vector<bool>>& marks = expandedMarks();
+  std::vector<std::string>& marks = expandedMarks();
   const std::size_t column = static_cast<std::size_t>(table.currentLanguage);
   if (marks.size() <= column) marks.resize(column + 1);
-  std::vector<bool>& done = marks[column];
-  if (done.size() < table.LanguageStrings.size()) done.resize(table.LanguageStrings.size());
+  std::string& done = marks[column];
+  if (done.size() < table.LanguageStrings.size()) done.resize(table.LanguageStrings.size(), '\0');
   std::string& text = const_cast<std::string&>(*entry);
   if (!done[static_cast<std::size_t>(n)]) {
     ReplacePlaceholders(text);
-    done[static_cast<std::size_t>(n)] = true;
+    done[static_cast<std::size_t>(n)] = 1;
   }
   return text;
 }

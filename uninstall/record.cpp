@@ -26,13 +26,14 @@ std::string numberBytes(std::uint32_t value) {
   return bytes;
 }
 
-void store(plat::KeyHandle key, const RecordValue& v) {
-  if (v.remove)
-    plat::regDeleteValue(key, v.name);
-  else if (v.number)
-    plat::regSetValueEx(key, v.name, plat::kRegDword, numberBytes(v.value));
-  else
-    plat::regSetValueEx(key, v.name, plat::kRegSz, v.text);
+// False when the value could not be written (or removed, when it was there).
+bool store(plat::KeyHandle key, const RecordValue& v) {
+  if (v.remove) {
+    const std::int32_t e = plat::regDeleteValue(key, v.name);
+    return e == 0 || e == static_cast<std::int32_t>(plat::kErrorFileNotFound);
+  }
+  if (v.number) return plat::regSetValueEx(key, v.name, plat::kRegDword, numberBytes(v.value)) == 0;
+  return plat::regSetValueEx(key, v.name, plat::kRegSz, v.text) == 0;
 }
 
 std::string uninstallFolder() { return JoinPath(installDir, settings.UninstallSubdir); }
@@ -53,11 +54,14 @@ RecordSource recordSource() {
   return source;
 }
 
-// Stores every value; false when the read-back of UninstallString differs.
+// Stores every value; false when one of the record's own values could not
+// be stored (the uninstaller needs all of them: without InstallLocation it
+// refuses to run) or the read-back of UninstallString differs.
 bool storeRecordValues(plat::KeyHandle key) {
   RecordSource source = recordSource();
   std::vector<RecordValue> values = recordValuesBefore(settings, source);
-  for (const RecordValue& v : values) store(key, v);
+  bool stored = true;
+  for (const RecordValue& v : values) stored = store(key, v) && stored;
   for (const UninstallData& entry : settings.RegistryEntries) {
     UninstallData expanded = entry;
     ExpandFolderVariables(expanded.Data);
@@ -68,8 +72,8 @@ bool storeRecordValues(plat::KeyHandle key) {
       errorText += line;
     }
   }
-  for (const RecordValue& v : recordValuesAfter(source)) store(key, v);
-  return readRecordText(key, "UninstallString") == values.front().text;
+  for (const RecordValue& v : recordValuesAfter(source)) stored = store(key, v) && stored;
+  return readRecordText(key, "UninstallString") == values.front().text && stored;
 }
 
 }  // namespace

@@ -21,6 +21,15 @@ TEST_F(Fonts, RegisterWritesTheKeyLoadsTheResourceAndLists) {
   EXPECT_NE(std::find(calls.begin(), calls.end(), "addFontResource DemoSans.ttf"), calls.end());
 }
 
+// A reinstallation continues the previous list; a font written again is not
+// listed twice.
+TEST_F(Fonts, AFontAlreadyListedIsNotListedAgain) {
+  fontList = "\"Demo Sans (TrueType)\" \"DemoSans.ttf\" ";
+  RegisterFont("Demo Sans (TrueType)", "DemoSans.ttf", false);
+  RegisterFont("Demo Serif (TrueType)", "DemoSerif.ttf", false);
+  EXPECT_EQ(fontList, "\"Demo Sans (TrueType)\" \"DemoSans.ttf\" \"Demo Serif (TrueType)\" \"DemoSerif.ttf\" ");
+}
+
 // The file rules reach RegisterFont through their service table with the
 // file's Shared flag: a shared font stays registered after an uninstall.
 TEST_F(Fonts, WrittenFontHookKeepsSharedFontsOutOfTheList) {

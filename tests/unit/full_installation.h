@@ -34,9 +34,11 @@
 #include "driver/startup.h"
 #include "encoder_test_stub.h"
 #include "platform/fake/fake.h"
+#include "platform/registry.h"
 #include "report/install_log.h"
 #include "report/ui_hooks.h"
 #include "ui/background_window.h"
+#include "ui/language_string.h"
 #include "ui/pages.h"
 #include "ui/progress.h"
 #include "uninstall/entries.h"
@@ -91,12 +93,16 @@ inline std::string buildSetup(const std::string& projectText,
 // how a new process starts. The fake machine is not touched.
 inline void resetProcessState() {
   archiveLocation.ownFile.Close();
-  archiveLocation = ArchiveLocation();
+  static_cast<SetupSection&>(archiveLocation) = SetupSection();
+  archiveLocation.ownFileSize = 0;
+  archiveLocation.sectionBase = nullptr;
+  archiveLocation.dataStart = 0;
   archiveHeader = ArchiveHeader();
   archiveCursor = ArchiveCursor();
   commandLineOptions = CommandLineOptions();
   ownPath.clear();
   settings = Settings();
+  ForgetLanguageExpansions();
   settingsServices = SettingsServices();
   dataAreaUi = DataAreaUi();
   endProcessHooks = EndProcessHooks();

@@ -1,6 +1,7 @@
 // The installation sequence over the fake platform, with every phase of the
 // other subsystems scripted: the order of the phases, their conditions and
 // the questions asked.
+#include "actions/fonts.h"
 #include "actions/shared_files.h"
 #include "driver/sequence.h"
 
@@ -489,6 +490,7 @@ TEST_F(Sequence, ThePreviousInstallationIsReadFromItsRecord) {
   fake::regPutString(key, "InstallLocation", "C:\\Old");
   fake::regPutString(key, "DisplayVersion", "1.2");
   fake::regPutString(key, "SharedFiles", "a\r\nb");
+  fake::regPutString(key, "ProductFonts", "\"Old (TrueType)\" \"old.ttf\" ");
   uninstallName = "Prod";
   struct Case {
     bool uninstallSupport, folderExists;
@@ -505,6 +507,7 @@ TEST_F(Sequence, ThePreviousInstallationIsReadFromItsRecord) {
       EXPECT_EQ(previousInstall.version, "1.2");
       EXPECT_EQ(previousInstall.sharedFiles, "a\r\nb");
       EXPECT_EQ(sharedFilesText, "a\r\nb");  // the reinstall releases these counts first
+      EXPECT_EQ(fontList, "\"Old (TrueType)\" \"old.ttf\" ");  // kept fonts stay listed
     }
   }
   // Opened without creating it.

@@ -42,6 +42,8 @@ SHARED_COUNTED = SHARED_DIR + r"\counted.txt"  # another product counts it alrea
 SYSTEM_FILE = SYSTEM_DIR + r"\vorlune_every_sys.dll"  # system folder: always stays
 COM_SERVER = SYSTEM_DIR + r"\vorlune_every_com.dll"
 TYPE_LIBRARY = SYSTEM_DIR + r"\vorlune_every.tlb"
+OWN_FOLDER_FILE = r"C:\users\root\AppData\Roaming\Vorlune Every Action\Data\elsewhere.txt"
+KIND3_FILE = INSTALL_DIR + r"\kind3\kind3.txt"
 COUNTED_FILES = (SHARED_OWN, SHARED_KEPT, SHARED_COUNTED, SYSTEM_FILE, COM_SERVER, TYPE_LIBRARY)
 COM_KEY = r"HKLM\Software\Vorlune Tests\ComServer"     # written by the fixture's DllRegisterServer
 TYPE_LIBRARY_KEY = r"HKCR\TypeLib\{7A1E3C52-4B9D-4E2A-9C61-3F0D2B8E5A17}\1.2"
@@ -331,7 +333,10 @@ def project_files():
     with open(fixture("test_library.tlb"), "rb") as f:
         type_library = f.read()
     with open(font_source(), "rb") as f:
-        font = f.read()
+        # A family of its own (same length, both encodings of the name table):
+        # Wine already lists the original among its external fonts.
+        font = f.read().replace(b"Liberation", b"VorluneLib").replace(
+            "Liberation".encode("utf-16-be"), "VorluneLib".encode("utf-16-be"))
     return {
         "payload/app.cmd": "@echo every action %*\r\n",
         "payload/docs/manual.txt": "The manual.\r\n",
@@ -409,9 +414,11 @@ def kept_on_purpose(path):
 
 # What the settings keep on purpose: a file marked shared, one another
 # product still counts, a system-folder file (always kept once counted),
-# Install.LOG (KeepInstallLog) and the output of the second uninstall batch.
+# Install.LOG (KeepInstallLog), files of the destination kinds that place a
+# file in a folder of its own (2 and 3: written without checks and never
+# recorded for removal) and the output of the second uninstall batch.
 KEPT_ON_PURPOSE = [pattern for path in (SHARED_KEPT, SHARED_COUNTED, SYSTEM_FILE, DATA_DIR + r"\Install.LOG",
-                                        r"C:\vorlune-batch2.txt")
+                                        OWN_FOLDER_FILE, KIND3_FILE, r"C:\vorlune-batch2.txt")
                    for pattern in kept_on_purpose(path)]
 
 
@@ -420,7 +427,7 @@ def check_installed(prefix):
     registry = prefix.registry()
     for path in (INSTALL_DIR + r"\app.cmd", INSTALL_DIR + r"\docs\deep\more.txt", DATA_DIR + r"\notes.txt",
                  DATA_DIR + r"\Uninstall.exe", DATA_DIR + r"\Uninstall.DAT", DATA_DIR + r"\Install.LOG",
-                 DATA_DIR + r"\Installer Background.BMP", INSTALL_DIR + r"\kind3\kind3.txt",
+                 DATA_DIR + r"\Installer Background.BMP", KIND3_FILE, OWN_FOLDER_FILE,
                  INSTALL_DIR + r"\versioned.dll", INSTALL_DIR + r"\pre.txt", INSTALL_DIR + r"\post.txt",
                  INSTALL_DIR + r"\exit.txt", "C:\\windows\\Fonts\\" + FONT_FILE) + COUNTED_FILES:
         assert projects.exists(prefix, path), "not installed: " + path

@@ -24,7 +24,8 @@ IDOK, IDYES, IDNO = 1, 6, 7
 
 
 def build_demo(folder):
-    """The demo with a finish action, so the summary page is shown."""
+    """The demo with a finish action, so the summary page is shown, and a
+    phase delay."""
     source = os.path.join(harness.SOURCE_DIR, "examples", "demo")
     demo = os.path.join(folder, "demo")
     shutil.copytree(source, demo)
@@ -33,6 +34,8 @@ def build_demo(folder):
         text = f.read()
     text = text.replace('readme_files = ["readme.txt"]\n',
                         'readme_files = ["readme.txt"]\nfinish_open = "%InstallDir%\\\\docs\\\\manual.txt"\n')
+    # Phases that last long enough for the progress window to be seen.
+    text += "\n[system]\nphase_delay = 700\n"
     with open(project, "w", encoding="utf-8") as f:
         f.write(text)
     setup = os.path.join(folder, "setup.exe")
@@ -195,6 +198,10 @@ def interactive_install(prefix, wizard):
     wizard.drive("settext", page, FOLDER_EDIT, INSTALL_DIR)
     wizard.press(page, NEXT)
 
+    page = wizard.wait("progress", timeout=300, also=("summary", "box"))
+    if page_kind(page) == "progress":  # caught while it shows; demos install fast
+        assert page["caption"] == "Installing Vorlune Demo", page
+        wizard.shot("progress", page)
     page = wizard.wait("summary", timeout=300, also=("box",))
     if page_kind(page) == "box":
         wizard.press(page, IDNO)
