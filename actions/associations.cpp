@@ -36,6 +36,9 @@ Outcome associate(const FileAssociation& record, const std::string& extension, c
   *typeName = record.TypeName;
   const bool reuseType = typeName->empty() || (*typeName)[0] == '!';
   bool ownType = true;
+  // A type whose extension key could not be opened is still made (the
+  // uninstaller removes it), but the extension does not point at it.
+  bool extensionLinked = true;
   {
     RegistryKey extensionKey;
     const std::uint32_t openOptions = typeName->empty() ? static_cast<std::uint32_t>(kRegOpenExisting) : 0u;
@@ -44,6 +47,7 @@ Outcome associate(const FileAssociation& record, const std::string& extension, c
       errorText += FormatText("Association failed/key inaccessible:  \"%s\".\r\n\r\n", extension.c_str());
       return kEnded;
     }
+    if (opened == kRegOpenFailed) extensionLinked = false;
     if (opened != kRegOpenFailed) {
       std::string existing;
       if (reuseType) extensionKey.readText("", &existing);
@@ -78,7 +82,7 @@ Outcome associate(const FileAssociation& record, const std::string& extension, c
   if (typeKey.openSubKey("command", 0, kAccess) == kRegOpenFailed) return kNotMade;
   std::string command = record.Command;
   ExpandFolderVariables(command);
-  return SetWithBackup(typeKey, command, backupName) ? kMade : kNotMade;
+  return SetWithBackup(typeKey, command, backupName) && extensionLinked ? kMade : kNotMade;
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ void addToSharedLists(const FileRecordFields& record, const std::string& target)
 }
 
 void CountSharedFiles() {
+  // With no count to raise and none to release there is nothing to do, and
+  // a machine without the SharedDLLs key (a fresh Wine prefix has none) must
+  // not report a failure that did not happen.
+  if (sharedList.empty() && !(reinstall && !sharedFilesText.empty())) return;
   plat::KeyHandle key = 0;
   if (plat::regOpenKeyEx(plat::kHkeyLocalMachine, kSharedDllsKey, plat::kKeyQueryValue | plat::kKeySetValue, &key) !=
       0) {

@@ -1,12 +1,28 @@
 // The settings tables of a project file. Every Settings field has a key;
 // docs/project-file.md lists them with their defaults and limits.
+#include <string>
+
 #include "archive/flags.h"
 #include "archive/language_table.h"
 #include "builder/project_sections.h"
+#include "sg_core/paths.h"
 
 namespace builder {
 
 namespace {
+
+// The installer opens registry values named by full path only when the path
+// starts with a backslash and a root key ("\HKLM\Software\..."). Project
+// files may leave that backslash out, as people write such paths; any other
+// beginning would make every write of the value fail, so it is refused here.
+void readRegistryPath(TableReader& t, const char* key, std::string& path) {
+  if (!t.text(key, path) || path.empty()) return;
+  if (path[0] != '\\') path.insert(0, 1, '\\');
+  static const char* const kRoots[] = {"\\HKLM\\", "\\HKCU\\", "\\HKCR\\", "\\HKU\\", "\\HKCC\\", "\\HKDD\\"};
+  for (const std::string root : kRoots)
+    if (path.size() > root.size() && EqualsIgnoringCase(path.substr(0, root.size()), root)) return;
+  t.problem(*t.table().get(key), t.path(key) + " must begin with HKLM\\, HKCU\\, HKCR\\, HKU\\, HKCC\\ or HKDD\\");
+}
 
 void readProduct(TableReader& t, Settings& s) {
   t.text("name", s.ProductName);
@@ -26,7 +42,7 @@ void readFolders(TableReader& t, ProjectContext& c, Settings& s) {
   t.text("shared", s.SharedPath);
   t.text("start_menu", s.ProductStartMenu);
   t.text("data_subfolder", s.UninstallSubdir);
-  t.text("install_dir_value", s.InstallDirValue);
+  readRegistryPath(t, "install_dir_value", s.InstallDirValue);
   t.text("desktop_folder", s.DesktopFolderName);
   std::string icon;
   if (t.text("desktop_folder_icon", icon) && !icon.empty())
@@ -208,7 +224,7 @@ void readRecordLists(TableReader& top, Settings& s) {
   }
   eachTable(top, "registry", [&](TableReader& t) {
     UninstallData r;
-    t.text("path", r.ValuePath);
+    readRegistryPath(t, "path", r.ValuePath);
     int type = 0;
     t.choice("type", type, {"text", "expand", "number"});
     r.Type = type == 1 ? 2 : type == 2 ? 4 : 1;

@@ -89,6 +89,7 @@ FileError DiskFile::Open(const std::string& name, std::uint32_t mode, std::uint3
     return code;
   }
   handle = h;
+  wroteData = false;
   if (mode & kModeAppend) seek(0, plat::kFileEnd);
   if (mode & kModeCloseAfterOpen) Close();
   return kFileOk;
@@ -132,6 +133,7 @@ bool DiskFile::Write(const void* buffer, std::int32_t count) {
     std::uint32_t done = 0;
     if (!plat::writeFile(handle, bytes + offset, static_cast<std::uint32_t>(piece), &done))
       return fail(SystemErrorText(plat::getLastError()));
+    wroteData = true;
     if (done < static_cast<std::uint32_t>(piece)) return fail("Not all data could be written");
     offset += piece;
   }
@@ -215,7 +217,7 @@ bool DiskFile::SetLastWriteTime(const DateTime& localTime) {
   plat::FileTime local, utc;
   local.ticks = FileTicksFromDateTime(localTime);
   if (!plat::localFileTimeToFileTime(local, &utc)) return fail(SystemErrorText(plat::getLastError()));
-  Flush();
+  if (wroteData) Flush();
   if (!plat::setFileTime(handle, nullptr, nullptr, &utc)) return fail(SystemErrorText(plat::getLastError()));
   return true;
 }

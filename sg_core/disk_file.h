@@ -71,8 +71,10 @@ class DiskFile {
 
   bool SetEnd();
   bool Flush();
-  // A local date and time; flushes first so that later writes of buffered
-  // data do not move the time again.
+  // A local date and time; flushes first when this handle has written, so
+  // that its buffered data reaching the disk later does not move the time
+  // again. A handle that wrote nothing has nothing of its own to flush, and
+  // a flush is a full disk sync, the slowest step of an installation.
   bool SetLastWriteTime(const DateTime& localTime);
 
   plat::Handle handle = 0;
@@ -83,6 +85,8 @@ class DiskFile {
   std::string failureText;
 
  private:
+  bool wroteData = false;  // since the last Open
+
   bool fail(const std::string& text);
   bool seek(std::int64_t distance, std::uint32_t origin);
   std::int64_t currentPosition();

@@ -98,6 +98,10 @@ TEST_F(ProjectDir, BadInputsAreRefusedWithPlaceAndReason) {
       {"[product]\nname = \"A\"\n[uninstall]\nuninstaller_time = 2024-01-01T00:00:00Z\n",
        "without a time zone"},
       {"[folders]\ninstall = \"x\"\n", "p.toml: product.name is required"},
+      {"[product]\nname = \"A\"\n[[registry]]\npath = \"Software\\\\Vendor\\\\X\"\n",
+       "registry[0].path must begin with HKLM\\, HKCU\\"},
+      {"[product]\nname = \"A\"\n[folders]\ninstall_dir_value = \"HKEY_CURRENT_USER\\\\X\\\\Y\"\n",
+       "folders.install_dir_value must begin with"},
   };
   for (const BadCase& c : cases) {
     builder::Project p;
@@ -384,6 +388,9 @@ destination = "system"
   EXPECT_EQ(s.FirewallRules, "8080;Full server;3;0\r\n");
   EXPECT_EQ(s.RegistryEntries.at(0).Type, 4);
   EXPECT_EQ(s.RegistryEntries.at(0).Data, "3");
+  // Full registry paths get the leading backslash the installer expects.
+  EXPECT_EQ(s.RegistryEntries.at(0).ValuePath, "\\HKCU\\Software\\Vendor\\Count");
+  EXPECT_EQ(s.InstallDirValue, "\\HKLM\\Software\\Vendor\\Full\\Path");
   EXPECT_EQ(s.AutoClose.at(0).Flags, kAutoCloseBeforeInstall | kAutoCloseBeforeUninstall);
   EXPECT_EQ(s.UninstallerTime.hour, 12);
   EXPECT_EQ(s.Languages.LanguageNames.at(1), "Fran\xE7" "ais");

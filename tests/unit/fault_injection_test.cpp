@@ -204,7 +204,7 @@ struct Outcome {
   std::vector<fake::MessageBoxCall> boxes;
   std::vector<fake::Operation> operations;
   std::string stateAfterInstall;
-  std::vector<std::string> lost;
+  std::vector<std::string> lost, lostByUninstall;
   std::set<std::string> created;            // entries the installation added
   std::vector<std::string> leftByUninstall;  // of those, still there afterwards
   bool uninstalled = false;
@@ -256,6 +256,15 @@ Outcome install(const Fault* fault) {
     run.crash += " (uninstall)";
   }
   run.uninstallErrors = errorText;
+  // The other program's file type and the user's notes outlive the product.
+  // (An uninstaller that could not run leaves it in the backup value.)
+  if (regText("HKCR\\.fdm", "") != "OldApp.Document" &&
+      regText("HKCR\\.fdm", "Fault Demo Backup") != "OldApp.Document")
+    run.lostByUninstall.push_back("HKCR\\.fdm association");
+  if (!fake::regKeyExists("HKCR\\OldApp.Document\\shell\\open\\command"))
+    run.lostByUninstall.push_back("HKCR\\OldApp.Document");
+  if (fake::fileContent(std::string(kInstallDir) + "\\notes.txt") != "the user's notes")
+    run.lostByUninstall.push_back("notes.txt");
   const std::set<std::string> after = diskEntries();
   for (const std::string& e : run.created)
     if (after.count(e)) run.leftByUninstall.push_back(e);
@@ -404,9 +413,10 @@ TEST_F(FaultInjection, EveryCallOfTheInstallationFailingIsSurvivedReportedAndUnd
       detail = run.boxes.back().text;
     std::string outcome = verdictName(verdict);
     for (const std::string& lost : run.lost) outcome += "; LOST " + lost;
+    for (const std::string& lost : run.lostByUninstall) outcome += "; LOST BY UNINSTALL " + lost;
     const std::vector<std::string> left = leftovers(run);
     for (const std::string& l : left) outcome += "; left after uninstall: " + l;
-    if (verdict == Verdict::kSilent || !run.lost.empty() ||
+    if (verdict == Verdict::kSilent || !run.lost.empty() || !run.lostByUninstall.empty() ||
         (!left.empty() && (verdict == Verdict::kNoEffect || verdict == Verdict::kSilent)))
       findings.push_back(what + ": " + outcome);
     for (const std::string& lost : run.lost) ADD_FAILURE() << what << ": lost " << lost;

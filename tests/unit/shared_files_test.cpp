@@ -150,6 +150,15 @@ TEST_F(SharedFiles, MissingKeyIsOneProblemLineAndNoChange) {
   EXPECT_FALSE(fake::regKeyExists(kSharedDlls));
 }
 
+TEST_F(SharedFiles, NothingToCountNeedsNoKey) {
+  fake::regRemoveKey(kSharedDlls);
+  sharedList.clear();
+  sharedFilesText = "\"C:\\prev.dll\"";  // kept, not released: this is no reinstall
+  CountSharedFiles();
+  EXPECT_EQ(errorText, "");
+  EXPECT_EQ(sharedFilesText, "\"C:\\prev.dll\"");
+}
+
 TEST_F(SharedFiles, ComServersThenTypeLibrariesWithTheirLogLines) {
   fake::putFile("C:\\W\\good.dll", "x");
   fake::putFile("C:\\W\\noexport.dll", "x");

@@ -9,6 +9,7 @@ installation), uninstalls it, and checks that the shared-file counts are
 back where they started; then a partner product shares one file with it,
 and that file keeps the partner's count when the first product goes.
 """
+import getpass
 import os
 import re
 import struct
@@ -42,7 +43,9 @@ SHARED_COUNTED = SHARED_DIR + r"\counted.txt"  # another product counts it alrea
 SYSTEM_FILE = SYSTEM_DIR + r"\vorlune_every_sys.dll"  # system folder: always stays
 COM_SERVER = SYSTEM_DIR + r"\vorlune_every_com.dll"
 TYPE_LIBRARY = SYSTEM_DIR + r"\vorlune_every.tlb"
-OWN_FOLDER_FILE = r"C:\users\root\AppData\Roaming\Vorlune Every Action\Data\elsewhere.txt"
+# Wine names the profile folder after the Unix user.
+OWN_FOLDER_FILE = (r"C:\users\%s\AppData\Roaming\Vorlune Every Action\Data\elsewhere.txt" %
+                   getpass.getuser())
 KIND3_FILE = INSTALL_DIR + r"\kind3\kind3.txt"
 COUNTED_FILES = (SHARED_OWN, SHARED_KEPT, SHARED_COUNTED, SYSTEM_FILE, COM_SERVER, TYPE_LIBRARY)
 COM_KEY = r"HKLM\Software\Vorlune Tests\ComServer"     # written by the fixture's DllRegisterServer
