@@ -330,6 +330,8 @@ void readSettingsTables(TableReader& top, ProjectContext& c, Project* project) {
   withTable(top, "pages", [&](TableReader& t) { readPages(t, c, s); });
   withTable(top, "batches", [&](TableReader& t) { readBatches(t, s); });
   withTable(top, "uninstall", [&](TableReader& t) { readUninstall(t, c, s); });
+  // Without a name the uninstaller would be written over the data folder itself.
+  if (IsBlankName(s.UninstallerName)) s.UninstallerName = "Uninstall.exe";
   readRecordLists(top, s);
   withTable(top, "volumes", [&](TableReader& t) {
     project->volumeBaseNameGiven = t.has("base_name");

@@ -121,6 +121,7 @@ TEST_F(ProjectDir, DefaultsGiveAWorkingProduct) {
   ASSERT_EQ(p.settings.Languages.LanguageNames, std::vector<std::string>{"English"});
   EXPECT_EQ(p.settings.Languages.LanguageStrings.size(), static_cast<std::size_t>(builder::kShippedStringCount));
   EXPECT_EQ(p.settings.Languages.LanguageStrings[21][0], "Error");
+  EXPECT_EQ(p.settings.UninstallerName, "Uninstall.exe");
   EXPECT_TRUE(p.files.empty());
 }
 
