@@ -1,5 +1,5 @@
 // File-type associations. Every default value the installer overwrites is
-// kept first in a backup value named after the product, so the uninstaller
+// kept first in a backup value named after the installation, so the uninstaller
 // can put the user's own association back.
 #include "actions/associations.h"
 
@@ -107,7 +107,11 @@ bool SetWithBackup(RegistryKey& key, const std::string& text, const std::string&
 
 void RegisterAssociations() {
   if (settings.FileAssociations.empty()) return;
-  const std::string backupName = AssociationBackupName(productName);
+  // The backups are named after the uninstall record's key: the uninstaller
+  // is always started with that name, while the product name it would read
+  // from the record may be missing there (a failed write), and backups it
+  // cannot find are lost with the keys that hold them.
+  const std::string backupName = AssociationBackupName(IsBlankName(uninstallName) ? productName : uninstallName);
   const std::string language = currentLanguageName();
   for (const FileAssociation& record : settings.FileAssociations) {
     if (record.Extension.empty() || (!record.Language.empty() && record.Language != language)) continue;

@@ -11,8 +11,9 @@ extern std::string associationLines;
 void RegisterAssociations();
 
 class RegistryKey;
-// The value that keeps a replaced default: the product name + " Backup"
-// without backslashes, CR, LF and tabs.
+// The value that keeps a replaced default: the name of the installation
+// (the uninstall record's key, or the product name) + " Backup" without
+// backslashes, CR, LF and tabs.
 std::string AssociationBackupName(const std::string& product);
 // Sets the key's default value to `text`; a different, non-blank old value
 // (letter case ignored) is kept first in the value `backupName`, so that

@@ -43,18 +43,10 @@ const SetLine kSetLines[] = {
 };
 
 bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
-bool isWhite(char c) { return c == ' ' || c == '\t' || isLineBreak(c); }
-
-std::string trimmed(const std::string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && isWhite(text[begin])) ++begin;
-  while (end > begin && isWhite(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 bool isPauseLine(const std::string& line) {
-  std::string t = trimmed(line);
-  if (!t.empty() && t[0] == '@') t = trimmed(t.substr(1));
+  std::string t = TrimBlanks(line);
+  if (!t.empty() && t[0] == '@') t = TrimBlanks(t.substr(1));
   return EqualsIgnoringCase(t, "PAUSE");
 }
 

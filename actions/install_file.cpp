@@ -32,6 +32,9 @@ enum : std::int32_t {
 constexpr int kHiddenFileNameString = 54;
 constexpr int kFolderFailedString = 25;
 
+bool rememberFolders = false;
+std::string preparedFolder;  // exists, when rememberFolders
+
 bool isInstallFolderKind(std::int32_t kind) { return kind == 0 || kind == 5 || kind == 9; }
 
 std::string lowerAscii(std::string text) {
@@ -121,11 +124,14 @@ bool prepareFolder(const FileRecord& record, const FileTarget& target) {
   if (!target.placedByOwnFolder) return true;
   const std::string folder = FolderPart(target.path);
   if (EqualsIgnoringCase(folder, installDir)) return true;
-  if (!CreateFolderTree(folder)) {
+  const bool known = rememberFolders && !preparedFolder.empty() && EqualsIgnoringCase(folder, preparedFolder);
+  if (!known && !CreateFolderTree(folder)) {
     errorText += reportString(kFolderFailedString) + " " + folder + "\r\n" +
                  plat::formatSystemMessage(plat::getLastError()) + "\r\nNot installed: " + target.path + "\r\n\r\n";
+    preparedFolder.clear();
     return false;
   }
+  if (rememberFolders) preparedFolder = folder;
   const std::int32_t kind = record.DestinationKind;
   if (!(record.FileFlags & kFileShared) && (isInstallFolderKind(kind) || kind == 1))
     addUninstallEntry(folder, kUninstallFolder);
@@ -133,6 +139,11 @@ bool prepareFolder(const FileRecord& record, const FileTarget& target) {
 }
 
 }  // namespace
+
+void RememberPreparedFolders(bool on) {
+  rememberFolders = on;
+  preparedFolder.clear();
+}
 
 DateTime RecordTime(const FileTimeFields& time) {
   DateTime out;

@@ -13,6 +13,13 @@
 // True when the file was written at its target now.
 bool InstallFile(const FileRecord& record, const FileTarget& target);
 
+// While the extraction loop runs, files come folder by folder, so the folder
+// InstallFile last created or found is remembered and the next file in the
+// same folder skips CreateFolderTree's probes of the disk (several system
+// calls per file). Outside that loop every file's folder is checked, so a
+// caller that changes the disk between calls sees no stale folder.
+void RememberPreparedFolders(bool on);
+
 // Steps of other parts of the installation that InstallFile takes for a
 // file; their owners set them at start-up. A null entry leaves the step out.
 struct InstallFileServices {

@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "report/ui_hooks.h"
+#include "sg_core/little_endian.h"
 #include "sg_core/system_error.h"
 
 namespace {
@@ -25,12 +26,6 @@ std::uint32_t textType(std::uint32_t options) {
 std::int32_t deleteIfPresent(plat::KeyHandle key, const std::string& name) {
   std::int32_t e = plat::regDeleteValue(key, name);
   return e == static_cast<std::int32_t>(plat::kErrorFileNotFound) ? 0 : e;
-}
-
-std::string littleEndian(std::uint32_t n) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(n >> (8 * i));
-  return bytes;
 }
 
 std::uint32_t fromLittleEndian(const std::string& bytes) {
@@ -52,7 +47,7 @@ std::int32_t RegWriteText(plat::KeyHandle key, const std::string& name, const st
 std::int32_t RegWriteNumber(plat::KeyHandle key, const std::string& name, std::uint32_t number,
                             std::uint32_t options) {
   if (number == 0 && (options & kRegEmptyDeletes)) return deleteIfPresent(key, name);
-  return plat::regSetValueEx(key, name, plat::kRegDword, littleEndian(number));
+  return plat::regSetValueEx(key, name, plat::kRegDword, LittleEndian32Bytes(number));
 }
 
 std::int32_t RegWriteData(plat::KeyHandle key, const std::string& name, const RegistryData& data,

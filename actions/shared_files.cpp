@@ -4,6 +4,7 @@
 #include "driver/install_state.h"
 #include "platform/registry.h"
 #include "report/install_log.h"
+#include "sg_core/little_endian.h"
 
 std::vector<std::string> sharedList;
 std::vector<std::string> comServers;
@@ -15,18 +16,20 @@ namespace {
 const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 const char kTypeLibraryMarker = '\xA9';
 
-std::uint32_t readCount(plat::KeyHandle key, const std::string& path) {
+// The file's count in *count (a missing value counts as 0); false when the
+// value is there but could not be read.
+bool readCount(plat::KeyHandle key, const std::string& path, std::uint32_t* count) {
   std::uint32_t type = 0;
   std::string data;
-  if (plat::regQueryValueEx(key, path, &type, &data) != 0 || type != plat::kRegDword || data.size() < 4) return 0;
-  const auto* b = reinterpret_cast<const unsigned char*>(data.data());
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  *count = 0;
+  const std::int32_t error = plat::regQueryValueEx(key, path, &type, &data);
+  if (error != 0) return error == static_cast<std::int32_t>(plat::kErrorFileNotFound);
+  if (type == plat::kRegDword && data.size() >= 4) *count = LoadLittleEndian32(data, 0);
+  return true;
 }
 
-void writeCount(plat::KeyHandle key, const std::string& path, std::uint32_t count) {
-  std::string data(4, '\0');
-  for (int i = 0; i < 4; ++i) data[static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
-  plat::regSetValueEx(key, path, plat::kRegDword, data);
+bool writeCount(plat::KeyHandle key, const std::string& path, std::uint32_t count) {
+  return plat::regSetValueEx(key, path, plat::kRegDword, LittleEndian32Bytes(count)) == 0;
 }
 
 // The counts of the earlier installation, so that a reinstallation leaves
@@ -35,7 +38,10 @@ void releasePreviousCounts(plat::KeyHandle key) {
   std::string item;
   while (!sharedFilesText.empty() && TakeSharedItem(sharedFilesText, &item)) {
     const std::string path = WithoutSharedMarker(item);
-    const std::uint32_t count = readCount(key, path);
+    std::uint32_t count = 0;
+    // An unreadable count is left as it is: taken for 0, its value would be
+    // deleted under the other products that still count the file.
+    if (!readCount(key, path, &count)) continue;
     if (count <= 1)
       plat::regDeleteValue(key, path);
     else
@@ -107,7 +113,11 @@ void CountSharedFiles() {
   if (reinstall) releasePreviousCounts(key);
   for (const std::string& entry : sharedList) {
     const std::string path = WithoutSharedMarker(entry);
-    writeCount(key, path, readCount(key, path) + 1);
+    // A reference that could not be raised is not listed for the
+    // uninstaller: releasing it would take another product's reference,
+    // and with the last one the file that product still uses.
+    std::uint32_t count = 0;
+    if (!readCount(key, path, &count) || !writeCount(key, path, count + 1)) continue;
     if (!sharedFilesText.empty()) sharedFilesText += ';';
     sharedFilesText += "\"" + entry + "\"";
   }

@@ -13,13 +13,6 @@ namespace {
 
 bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string trimmed(const std::string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && isWhite(text[begin])) ++begin;
-  while (end > begin && isWhite(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
 std::string unquoted(const std::string& text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
   return text;
@@ -50,7 +43,7 @@ void splitProgramArguments(ShortcutRecord& record) {
     }
     program += args[i];
   }
-  record.Target = unquoted(trimmed(program));
+  record.Target = unquoted(TrimBlanks(program));
   std::size_t rest = i;
   while (rest < args.size() && isWhite(args[rest])) ++rest;
   record.Arguments = args.substr(rest);
@@ -88,7 +81,7 @@ ShortcutRecord FileShortcut(const FileRecordFields& file, const std::string& tar
 void PrepareShortcut(ShortcutRecord& record) {
   ExpandFolderVariables(record.Arguments);
   ExpandFolderVariables(record.WorkingFolder);
-  record.WorkingFolder = unquoted(trimmed(record.WorkingFolder));
+  record.WorkingFolder = unquoted(TrimBlanks(record.WorkingFolder));
   if (record.WorkingFolder.empty() || !folderUsable(record.WorkingFolder)) record.WorkingFolder = installDir;
   splitProgramArguments(record);
   if (record.ExpandTarget) ExpandFolderVariables(record.Target);
@@ -97,7 +90,7 @@ void PrepareShortcut(ShortcutRecord& record) {
 }
 
 std::string LinkWorkingFolder(const std::string& folder) {
-  std::string result = trimmed(folder);
+  std::string result = TrimBlanks(folder);
   if (!result.empty() && result.back() == '\\') result.pop_back();
   if (result.size() == 2 && result[1] == ':' &&
       ((result[0] >= 'A' && result[0] <= 'Z') || (result[0] >= 'a' && result[0] <= 'z')))

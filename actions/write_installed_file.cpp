@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kAttempts = 3;
 constexpr std::int32_t kCompareBlock = 4096;
+constexpr std::int32_t kCompareRun = 64 * kCompareBlock;
 constexpr std::uint32_t kClearedOnRetry = plat::kAttrReadOnly | plat::kAttrHidden | plat::kAttrSystem;
 // Read-only, hidden, system, archive, temporary and offline.
 constexpr std::uint32_t kSettableAttributes = 0x1127;
@@ -29,14 +30,18 @@ constexpr int kWriteFailedString = 31;
 
 enum class Attempt { Written, WriteFailed, Mismatch };
 
+// The file is read front to back in runs of whole compare blocks: one
+// system call per run instead of a seek, a size query and a read per block,
+// which made the check cost more than the write itself.
 bool sameContent(const std::string& path, const std::uint8_t* data, std::int32_t size) {
   DiskFile file;
   if (file.Open(path, kModeReadShared) != kFileOk || file.Size() != size) return false;
-  std::string block;
-  for (std::int32_t done = 0; done < size; done += kCompareBlock) {
-    const std::int32_t n = size - done < kCompareBlock ? size - done : kCompareBlock;
-    if (!file.ReadBlock(done, n, block) || std::memcmp(block.data(), data + done, static_cast<std::size_t>(n)) != 0)
+  std::string run(static_cast<std::size_t>(size < kCompareRun ? size : kCompareRun), '\0');
+  for (std::int32_t done = 0; done < size;) {
+    const std::int32_t n = size - done < kCompareRun ? size - done : kCompareRun;
+    if (!file.Read(&run[0], n) || std::memcmp(run.data(), data + done, static_cast<std::size_t>(n)) != 0)
       return false;
+    done += n;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "sg_core/little_endian.h"
 bool ArchiveCursor::seek(std::int64_t to) {
   if (to < 0 || to > end - begin) return false;
   position = begin + to;
@@ -10,8 +11,7 @@ bool ArchiveCursor::seek(std::int64_t to) {
 
 bool ArchiveCursor::readWord(std::uint32_t* out) {
   if (remaining() < 4) return false;
-  *out = static_cast<std::uint32_t>(position[0]) | static_cast<std::uint32_t>(position[1]) << 8 |
-         static_cast<std::uint32_t>(position[2]) << 16 | static_cast<std::uint32_t>(position[3]) << 24;
+  *out = LoadLittleEndian32(position);
   position += 4;
   return true;
 }

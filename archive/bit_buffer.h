@@ -88,7 +88,7 @@ struct BitBuffer {
         if (count == 0) return false;  // the prefix ran into the end
       }
       const std::uint64_t zeros = ~bits;
-      const unsigned ones = zeros == 0 ? 64 : static_cast<unsigned>(__builtin_ctzll(zeros));
+      const unsigned ones = zeros == 0 ? 64 : trailingZeros(zeros);
       if (ones < count) {
         // A damaged block may carry a long prefix: the width stops at 32.
         const std::uint32_t wide = width + ones * step;
@@ -102,6 +102,14 @@ struct BitBuffer {
   }
 
  private:
+  // On 32-bit targets the 64-bit builtin is a library call; two 32-bit
+  // counts are single instructions. v != 0.
+  static unsigned trailingZeros(std::uint64_t v) {
+    if (sizeof(void*) >= 8) return static_cast<unsigned>(__builtin_ctzll(v));
+    const std::uint32_t low = static_cast<std::uint32_t>(v);
+    return low != 0 ? static_cast<unsigned>(__builtin_ctz(low))
+                    : 32u + static_cast<unsigned>(__builtin_ctz(static_cast<std::uint32_t>(v >> 32)));
+  }
   static std::uint64_t littleEndian(std::uint64_t v) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     return __builtin_bswap64(v);

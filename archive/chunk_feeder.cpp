@@ -34,3 +34,29 @@ int feedChunk(ChunkFeeder* feeder, RecordAssembler* records) {
   feeder->unread -= length;
   return 0;
 }
+
+std::int64_t recordStreamBound(const ChunkFeeder& feeder) {
+  std::int64_t bound = 0;
+  std::int64_t position = feeder.position;
+  std::int64_t unread = feeder.unread;
+  while (unread >= 8) {
+    const std::uint8_t* head = feeder.data + position;
+    std::uint32_t lengthWord;
+    std::memcpy(&lengthWord, head, 4);
+    const std::int32_t length = static_cast<std::int32_t>(lengthWord);
+    if (length < 1 || length > unread - 8) break;
+    if (!feeder.packed) {
+      bound += length;
+    } else {
+      // A block too short for its size word does not unpack.
+      if (length < 8) break;
+      std::uint32_t sizeWord;
+      std::memcpy(&sizeWord, head + 12, 4);
+      const std::int32_t size = static_cast<std::int32_t>(sizeWord);
+      if (size > 0) bound += size;
+    }
+    position += 8 + length;
+    unread -= 8 + length;
+  }
+  return bound;
+}

@@ -26,3 +26,10 @@ struct ChunkFeeder {
 // else the error number: 61 when no chunk fits in the unread bytes, 62 for
 // a wrong chunk checksum, 60 for a block that does not unpack.
 int feedChunk(ChunkFeeder* feeder, RecordAssembler* records);
+
+// The most record-stream bytes the chunks from the feeder's position on can
+// bring: their contents' sizes (a packed block's declared size) up to the
+// first chunk whose length does not fit. Feeding stops at that chunk, and
+// no block unpacks to more than it declares, so the stream never exceeds
+// this. Reads only chunk heads.
+std::int64_t recordStreamBound(const ChunkFeeder& feeder);

@@ -72,7 +72,7 @@ void openVolume(int volume, const std::string& path, std::int32_t sequence, Disk
 }
 
 // Fills [have, dataSize) of the buffer from volumes 2, 3, ...
-int readVolumes(const DataAreaSource& source, std::int64_t have, std::string* buffer) {
+int readVolumes(const DataAreaSource& source, std::int64_t have, ByteBuffer* buffer) {
   const std::int64_t dataSize = source.dataSize;
   std::int64_t missing = dataSize - have;
   std::int32_t sequence = source.volumeSequence;
@@ -86,7 +86,7 @@ int readVolumes(const DataAreaSource& source, std::int64_t have, std::string* bu
     // A volume never holds more than is still missing; should one do so,
     // its surplus is not read, so nothing lands outside the buffer.
     const std::int64_t n = size < missing ? size : missing;
-    if (!file.Read(&(*buffer)[static_cast<std::size_t>(dataSize - missing)], static_cast<std::int32_t>(n)))
+    if (!file.Read(buffer->data() + (dataSize - missing), static_cast<std::int32_t>(n)))
       return kErrorVolumeRead;
     missing -= n;
   }
@@ -97,7 +97,7 @@ int readVolumes(const DataAreaSource& source, std::int64_t have, std::string* bu
 
 int assembleDataAreaFrom(const DataAreaSource& source, AssembledDataArea* out) {
   const std::int64_t dataSize = source.dataSize < 0 ? 0 : source.dataSize;
-  out->buffer.clear();
+  out->buffer.release();
   out->view = nullptr;
   out->size = static_cast<std::int32_t>(dataSize);
   std::int64_t have = 0;
@@ -106,15 +106,15 @@ int assembleDataAreaFrom(const DataAreaSource& source, AssembledDataArea* out) {
     if (have >= dataSize) {
       out->view = source.image;
     } else {
-      out->buffer.assign(static_cast<std::size_t>(dataSize), '\0');
-      if (have > 0) std::memcpy(&out->buffer[0], source.image, static_cast<std::size_t>(have));
+      out->buffer.allocate(static_cast<std::size_t>(dataSize));
+      if (have > 0) std::memcpy(out->buffer.data(), source.image, static_cast<std::size_t>(have));
     }
   } else {
-    out->buffer.assign(static_cast<std::size_t>(dataSize), '\0');
+    out->buffer.allocate(static_cast<std::size_t>(dataSize));
     // Bytes behind the data area in the file are not read: the buffer is
     // exactly DataSize long.
     have = source.fileHave < 0 ? 0 : (source.fileHave < dataSize ? source.fileHave : dataSize);
-    if (have > 0 && !source.file->ReadAt(source.fileOffset, &out->buffer[0], static_cast<std::int32_t>(have)))
+    if (have > 0 && !source.file->ReadAt(source.fileOffset, out->buffer.data(), static_cast<std::int32_t>(have)))
       return kDataReadFailed;
   }
   if (have < dataSize) {
@@ -161,9 +161,18 @@ namespace {
 
 void beforeChunk(void*) { status(29); }
 
+// The bar moves from 28 to 90 over the files; with thousands of files most
+// records land on the percentage already shown, and moving the bar to where
+// it stands only repaints it. Each file still lets the window handle its
+// messages when its name is shown.
+int shownPercent = -1;
+
 void beforeRecord(void*, std::int64_t index, std::int64_t count) {
   if (dataAreaUi.restartPhaseTimer) dataAreaUi.restartPhaseTimer();
-  progress(static_cast<int>(28 + (index * 62) / count));
+  const int percent = static_cast<int>(28 + (index * 62) / count);
+  if (percent == shownPercent) return;
+  shownPercent = percent;
+  progress(percent);
 }
 
 // The shared-file lists come before the file rules, so that a shared file
@@ -177,6 +186,7 @@ void handOver(void* context, const FileRecord& record, const FileTarget& target)
 }  // namespace
 
 int extractFilesFrom(const AssembledDataArea& area, const ExtractionContext& context) {
+  shownPercent = -1;
   RecordWalk walk;
   walk.data = area.data();
   walk.size = area.size;
@@ -200,6 +210,18 @@ std::string expandFolderText(const std::string& text) {
   return expanded;
 }
 
+// The folder memory ends with the loop, also when a damaged record ends
+// the run from inside it.
+struct FolderMemory {
+  FolderMemory() { RememberPreparedFolders(true); }
+  ~FolderMemory() { RememberPreparedFolders(false); }
+};
+
+int extractWithFolderMemory(const AssembledDataArea& area, const ExtractionContext& context) {
+  FolderMemory memory;
+  return extractFilesFrom(area, context);
+}
+
 }  // namespace
 
 void extractFiles(AssembledDataArea* area) {
@@ -214,9 +236,9 @@ void extractFiles(AssembledDataArea* area) {
   context.folders.dataFolder = JoinPath(installDir, settings.UninstallSubdir);
   context.folders.expandFolderVariables = expandFolderText;
   context.installFile = InstallFile;
-  const int code = extractFilesFrom(*area, context);
+  const int code = extractWithFolderMemory(*area, context);
   if (code != 0) reportCorrupt(code);
-  std::string().swap(area->buffer);
+  area->buffer.release();
   area->view = nullptr;
   area->size = 0;
 }

@@ -14,18 +14,17 @@
 
 #include "archive/file_record.h"
 #include "archive/target_path.h"
+#include "sg_core/byte_buffer.h"
 #include "sg_core/disk_file.h"
 
 // The complete data area: a view of the mapped image when the image holds
-// all of it, else a buffer of its own.
+// all of it, else a buffer of its own (DataSize may be close to 2 GiB).
 struct AssembledDataArea {
-  std::string buffer;
+  ByteBuffer buffer;
   const std::uint8_t* view = nullptr;  // set when the bytes are not in buffer
   std::int32_t size = 0;
 
-  const std::uint8_t* data() const {
-    return view ? view : reinterpret_cast<const std::uint8_t*>(buffer.data());
-  }
+  const std::uint8_t* data() const { return view ? view : buffer.data(); }
 };
 
 // What the data area needs from the user interface and the installation

@@ -18,8 +18,9 @@ bool readTime(ArchiveCursor* cursor, FileTimeFields* time) {
 
 }  // namespace
 
-int readFileRecord(const std::string& record, std::int32_t fileSize, FileRecord* out, void (*betweenFields)()) {
-  ArchiveCursor cursor(reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
+int readFileRecord(const std::uint8_t* record, std::size_t size, std::int32_t fileSize, FileRecord* out,
+                   void (*betweenFields)()) {
+  ArchiveCursor cursor(record, size);
   if (!cursor.readText(&out->FileName) || out->FileName.empty()) return kErrorFileName;
   if (!cursor.readWord(&out->DestinationKind) || !cursor.readWord(&out->FileFlags) ||
       !cursor.readWord(&out->FileAttributes))

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "archive/archive_errors.h"
+#include "sg_core/little_endian.h"
 
 const char* const kNoArchiveNotice =
     "This program performs installations and uninstallations.\r\nThere is no installation archive present.\r\n"
@@ -23,8 +24,7 @@ bool readU16(ImageReader* file, std::int64_t offset, std::uint16_t* out) {
 bool readU32(ImageReader* file, std::int64_t offset, std::uint32_t* out) {
   std::uint8_t b[4] = {0, 0, 0, 0};
   if (!file->readAt(offset, b, 4)) return false;
-  *out = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+  *out = LoadLittleEndian32(b);
   return true;
 }
 

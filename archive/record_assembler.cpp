@@ -6,50 +6,66 @@
 
 void RecordAssembler::append(std::string content) {
   if (content.empty()) return;
+  const std::int64_t size = static_cast<std::int64_t>(content.size());
+  toCome_ = toCome_ > size ? toCome_ - size : 0;
+  queued_ += size;
+  // Behind a length word that can never be satisfied nothing is ever read
+  // again; only the fact that bytes are left over still counts.
+  if (stuck_) return;
   contents_.push_back(std::move(content));
+  advance();
 }
 
-std::int64_t RecordAssembler::queuedBytes() const {
-  std::int64_t total = 0;
-  for (const std::string& content : contents_) total += static_cast<std::int64_t>(content.size());
-  return total - static_cast<std::int64_t>(offset_);
-}
-
-bool RecordAssembler::hasUnread() const { return queuedBytes() > 0; }
-
-bool RecordAssembler::takeRecord(std::string* record) {
+bool RecordAssembler::beginRecord() {
+  if (stuck_) return false;
   if (!contents_.empty() && offset_ == contents_.front().size()) {
     contents_.pop_front();
     offset_ = 0;
   }
   if (contents_.empty()) return false;
   const std::string& front = contents_.front();
-  if (front.size() - offset_ < 4) return false;
+  if (front.size() - offset_ < 4) {
+    stuck_ = true;
+    return false;
+  }
   std::uint32_t word;
   std::memcpy(&word, front.data() + offset_, 4);
   const std::int32_t length = static_cast<std::int32_t>(word);
-  if (length < 0 || queuedBytes() < 4 + static_cast<std::int64_t>(length)) return false;
-
+  if (length < 0 || 4 + static_cast<std::int64_t>(length) > queued_ + toCome_) {
+    stuck_ = true;
+    return false;
+  }
   offset_ += 4;
-  record->clear();
-  record->reserve(static_cast<std::size_t>(length));
-  std::size_t missing = static_cast<std::size_t>(length);
-  while (missing > 0) {
+  queued_ -= 4;
+  record_.allocate(static_cast<std::size_t>(length));
+  filled_ = 0;
+  filling_ = true;
+  return true;
+}
+
+void RecordAssembler::advance() {
+  if (!filling_ && !beginRecord()) return;
+  while (filled_ < record_.size() && !contents_.empty()) {
     const std::string& content = contents_.front();
-    const std::size_t piece = std::min(missing, content.size() - offset_);
-    record->append(content, offset_, piece);
+    const std::size_t piece = std::min(record_.size() - filled_, content.size() - offset_);
+    std::memcpy(record_.data() + filled_, content.data() + offset_, piece);
+    filled_ += piece;
     offset_ += piece;
-    missing -= piece;
-    if (offset_ == content.size() && missing > 0) {
+    queued_ -= static_cast<std::int64_t>(piece);
+    // A used-up content goes at once, so that its memory is not held while
+    // the rest of the record arrives or the record is processed.
+    if (offset_ == content.size()) {
       contents_.pop_front();
       offset_ = 0;
     }
   }
-  // A content whose last byte was just read goes now, so that its memory
-  // is not held while the record is processed.
-  if (offset_ == contents_.front().size()) {
-    contents_.pop_front();
-    offset_ = 0;
-  }
+}
+
+bool RecordAssembler::takeRecord(ByteBuffer* record) {
+  advance();
+  if (!filling_ || filled_ < record_.size()) return false;
+  *record = std::move(record_);
+  filling_ = false;
+  filled_ = 0;
   return true;
 }

@@ -4,26 +4,47 @@
 // begin in one content and end in a later one. Its length word, though, is
 // only ever looked for in the front content: the builder never splits one,
 // and a stream that does can never yield its record.
+//
+// Once a record's length word is read, arriving bytes are copied straight
+// into the record and each content is freed as soon as it is used up: a
+// record of a large file is held once, not a second time as the contents
+// it came in.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <string>
+
+#include "sg_core/byte_buffer.h"
 
 class RecordAssembler {
  public:
-  // Queues the content of the next chunk; an empty content adds nothing.
+  // The stream will bring at most `bytes` more bytes. A record longer than
+  // what is queued plus that can never be completed and is not begun, so a
+  // damaged length word takes no memory. Unlimited by default.
+  void expectAtMost(std::int64_t bytes) { toCome_ = bytes < 0 ? 0 : bytes; }
+  // Adds the content of the next chunk; an empty content adds nothing.
   void append(std::string content);
   // The next whole record (without its length word) into *record. False,
-  // consuming nothing, while the queue does not hold the whole record, or
-  // when the length word is negative or not inside the front content.
-  bool takeRecord(std::string* record);
-  // Whether any queued byte is still unread.
-  bool hasUnread() const;
+  // with *record untouched, while the record is not complete, or when its
+  // length word is negative or not inside the front content.
+  bool takeRecord(ByteBuffer* record);
+  // Whether any byte of the stream is still unread.
+  bool hasUnread() const { return queued_ > 0 || filling_; }
 
  private:
-  std::int64_t queuedBytes() const;
+  // Begins the next record when its length word is there; copies queued
+  // bytes into the record being filled.
+  void advance();
+  bool beginRecord();
 
-  std::deque<std::string> contents_;
-  std::size_t offset_ = 0;  // read offset into the front content
+  std::deque<std::string> contents_;  // bytes not yet copied into a record
+  std::size_t offset_ = 0;            // read offset into the front content
+  std::int64_t queued_ = 0;           // unread bytes in contents_
+  std::int64_t toCome_ = std::numeric_limits<std::int64_t>::max();
+  ByteBuffer record_;                 // the record being filled
+  std::size_t filled_ = 0;
+  bool filling_ = false;
+  bool stuck_ = false;  // a length word that can never yield its record
 };

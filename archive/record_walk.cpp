@@ -1,7 +1,5 @@
 #include "archive/record_walk.h"
 
-#include <string>
-
 #include "archive/chunk_feeder.h"
 #include "archive/data_area_errors.h"
 #include "archive/file_record_reader.h"
@@ -10,9 +8,11 @@
 int walkFileRecords(const RecordWalk& walk) {
   ChunkFeeder feeder(walk.data, walk.size, walk.testChecksums, walk.packed);
   RecordAssembler records;
-  std::string record;
+  records.expectAtMost(recordStreamBound(feeder));
   const std::int64_t fileCount = walk.fileSizes ? static_cast<std::int64_t>(walk.fileSizes->size()) : 0;
   for (std::int64_t i = 0; i < fileCount; ++i) {
+    // One record at a time: this one is freed before the next is begun.
+    ByteBuffer record;
     while (!records.takeRecord(&record)) {
       if (walk.beforeChunk) walk.beforeChunk(walk.context);
       const int code = feedChunk(&feeder, &records);
@@ -20,7 +20,7 @@ int walkFileRecords(const RecordWalk& walk) {
     }
     if (walk.beforeRecord) walk.beforeRecord(walk.context, i, fileCount);
     FileRecord file;
-    int code = readFileRecord(record, (*walk.fileSizes)[static_cast<std::size_t>(i)], &file, walk.betweenFields);
+    int code = readFileRecord(record.data(), record.size(), (*walk.fileSizes)[static_cast<std::size_t>(i)], &file, walk.betweenFields);
     if (code != 0) return code;
     FileTarget target;
     code = computeTargetPath(&file, *walk.folders, &target);

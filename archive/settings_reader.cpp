@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "archive/checksum.h"
+#include "sg_core/paths.h"
 
 namespace {
 
@@ -52,24 +53,12 @@ struct FieldReader {
   }
 };
 
-bool equalsIgnoreCase(const std::string& a, const char* b) {
-  std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Every "<os>" (any letter case) replaced by `folder`.
 std::string replaceOsPlaceholder(const std::string& text, const std::string& folder) {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {
-    if (i + 4 <= text.size() && equalsIgnoreCase(text.substr(i, 4), "<os>")) {
+    if (i + 4 <= text.size() && EqualsIgnoringCase(text.substr(i, 4), "<os>")) {
       out += folder;
       i += 4;
     } else {
@@ -138,7 +127,7 @@ class ReadActions {
     }
     // "<master>" is settled later from the master product; a text that
     // begins with "HKLM\" or "HKCU\" names a registry value holding the folder.
-    if (env() && !equalsIgnoreCase(dir, "<master>") && !startsWith(dir, "HKLM\\") && !startsWith(dir, "HKCU\\"))
+    if (env() && !EqualsIgnoringCase(dir, "<master>") && !startsWith(dir, "HKLM\\") && !startsWith(dir, "HKCU\\"))
       dir = env()->resolveRelative(dir, env()->installFolderBase(target64()));
   }
 

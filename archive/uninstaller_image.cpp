@@ -5,6 +5,7 @@
 #include "archive/archive_errors.h"
 #include "archive/checksum.h"
 #include "archive/flags.h"
+#include "sg_core/little_endian.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ bool fits(const std::string& image, std::int64_t offset, std::int64_t length) {
 }
 
 std::uint32_t load32(const std::string& image, std::int64_t offset) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(image.data()) + offset;
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  return LoadLittleEndian32(image, static_cast<std::size_t>(offset));
 }
 
 void store(std::string* image, std::int64_t offset, std::uint32_t value, int bytes) {

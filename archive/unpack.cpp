@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/bit_buffer.h"
+#include "sg_core/little_endian.h"
 
 namespace {
 
@@ -11,11 +12,6 @@ namespace {
 // as it is written, so a damaged size word cannot claim gigabytes before a
 // single token has been decoded.
 constexpr std::uint32_t kMaxUpfrontSize = 64u << 20;
-
-std::uint32_t loadLittleEndian32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // The output area: `filled` bytes are decoded; the string may be longer, the
 // bytes beyond `filled` are scratch that later tokens overwrite. Short
@@ -129,8 +125,8 @@ bool decodeTokens(BitBuffer* in, Output* out) {
 
 bool unpackBlock(const std::uint8_t* data, std::size_t length, std::string* out) {
   if (data == nullptr || out == nullptr || length < 8) return false;
-  if (loadLittleEndian32(data) != kPackedBlockMagic) return false;
-  const std::int32_t size = static_cast<std::int32_t>(loadLittleEndian32(data + 4));
+  if (LoadLittleEndian32(data) != kPackedBlockMagic) return false;
+  const std::int32_t size = static_cast<std::int32_t>(LoadLittleEndian32(data + 4));
   if (size < 0) return false;
   std::string output(std::min(static_cast<std::uint32_t>(size), kMaxUpfrontSize), '\0');
   Output sink{&output, static_cast<std::uint32_t>(size)};

@@ -4,6 +4,7 @@
 #include "archive/descramble.h"
 #include "archive/header.h"
 #include "builder/pe_writer.h"
+#include "sg_core/little_endian.h"
 
 namespace builder {
 
@@ -12,9 +13,7 @@ namespace {
 // Word index of ImageChecksum in the header.
 constexpr std::size_t kImageChecksumWord = 4;
 
-void putWord(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
+void putWord(std::string& out, std::uint32_t v) { out += LittleEndian32Bytes(v); }
 
 bool fail(std::string* error, const std::string& message) {
   if (error) *error = message;
@@ -90,7 +89,7 @@ bool writeSetup(const std::string& stub, const ArchiveInput& input, std::string*
   s.archiveOffset = place.rawOffset;
   s.imageChecksum = ArchiveChecksum(out.data() + kImageChecksumStart, place.rawOffset - kImageChecksumStart);
   const std::size_t at = place.rawOffset + 4 * kImageChecksumWord;
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(s.imageChecksum >> (8 * i));
+  StoreLittleEndian32(reinterpret_cast<std::uint8_t*>(&out[at]), s.imageChecksum);
   // The file checksum comes last, over the final bytes; where its field lies
   // inside the ImageChecksum range it stays zero, since filling it would
   // change that sum.

@@ -15,8 +15,10 @@ namespace {
 // starts with a backslash and a root key ("\HKLM\Software\..."). Project
 // files may leave that backslash out, as people write such paths; any other
 // beginning would make every write of the value fail, so it is refused here.
-void readRegistryPath(TableReader& t, const char* key, std::string& path) {
+void readRegistryPath(TableReader& t, const char* key, std::string& path, bool bareNameAllowed) {
   if (!t.text(key, path) || path.empty()) return;
+  // A name without a key is a value of the product's own uninstall record.
+  if (bareNameAllowed && path.find('\\') == std::string::npos) return;
   if (path[0] != '\\') path.insert(0, 1, '\\');
   static const char* const kRoots[] = {"\\HKLM\\", "\\HKCU\\", "\\HKCR\\", "\\HKU\\", "\\HKCC\\", "\\HKDD\\"};
   for (const std::string root : kRoots)
@@ -42,7 +44,7 @@ void readFolders(TableReader& t, ProjectContext& c, Settings& s) {
   t.text("shared", s.SharedPath);
   t.text("start_menu", s.ProductStartMenu);
   t.text("data_subfolder", s.UninstallSubdir);
-  readRegistryPath(t, "install_dir_value", s.InstallDirValue);
+  readRegistryPath(t, "install_dir_value", s.InstallDirValue, false);
   t.text("desktop_folder", s.DesktopFolderName);
   std::string icon;
   if (t.text("desktop_folder_icon", icon) && !icon.empty())
@@ -224,7 +226,7 @@ void readRecordLists(TableReader& top, Settings& s) {
   }
   eachTable(top, "registry", [&](TableReader& t) {
     UninstallData r;
-    readRegistryPath(t, "path", r.ValuePath);
+    readRegistryPath(t, "path", r.ValuePath, true);
     int type = 0;
     t.choice("type", type, {"text", "expand", "number"});
     r.Type = type == 1 ? 2 : type == 2 ? 4 : 1;

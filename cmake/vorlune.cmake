@@ -39,6 +39,11 @@ if(VORLUNE_WINDOWS)
   set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
   add_compile_options(-Os -ffunction-sections -fdata-sections)
   add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+  # Except for the loops every byte of the product goes through: at -Os the
+  # decoder's bit reads stay out-of-line calls and unpacking takes a large
+  # share of an installation's time.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/archive/unpack.cpp ${CMAKE_SOURCE_DIR}/archive/checksum.cpp
+                              PROPERTIES COMPILE_OPTIONS "-O2")
 endif()
 
 # The installer's own code never throws (results are truth values and error

@@ -15,6 +15,7 @@
 #include "report/ui_hooks.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
+#include "uninstall/record.h"
 
 namespace {
 
@@ -22,18 +23,7 @@ constexpr std::uint32_t kPlatformWin32s = 0;
 constexpr std::uint32_t kPlatformWindows9x = 1;
 constexpr std::uint32_t kWorkstation = 1;  // VER_NT_WORKSTATION
 
-const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
 std::string text(int n) { return installationPhases.languageString(n); }
-
-// A missing value reads as empty.
-std::string readText(plat::KeyHandle key, const char* name) {
-  std::uint32_t type = 0;
-  std::string data;
-  if (plat::regQueryValueEx(key, name, &type, &data) != 0) return std::string();
-  if (type != plat::kRegSz && type != plat::kRegExpandSz) return std::string();
-  return data;
-}
 
 }  // namespace
 
@@ -116,18 +106,18 @@ void readPreviousInstall() {
   if (!settings.ProductFlags.word1Has(kWord1UninstallSupport)) return;
   plat::KeyHandle key = 0;
   if (!IsBlankName(uninstallName) &&
-      plat::regOpenKeyEx(plat::kHkeyLocalMachine, kUninstallKey + uninstallName,
+      plat::regOpenKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(uninstallName),
                          plat::kKeyRead | plat::kKeyWrite, &key) == 0) {
-    previousInstall.location = readText(key, "InstallLocation");
-    previousInstall.version = readText(key, "DisplayVersion");
-    previousInstall.sharedFiles = readText(key, "SharedFiles");
+    previousInstall.location = readRecordText(key, "InstallLocation");
+    previousInstall.version = readRecordText(key, "DisplayVersion");
+    previousInstall.sharedFiles = readRecordText(key, "SharedFiles");
     // The shared-file list continues from the record, so that a reinstall
     // first releases the counts the previous installation took.
     sharedFilesText = previousInstall.sharedFiles;
     // Likewise the fonts: a reinstallation does not write a font that is
     // already up to date, and without the earlier list its uninstallation
     // would leave that font behind.
-    fontList = readText(key, "ProductFonts");
+    fontList = readRecordText(key, "ProductFonts");
     plat::regCloseKey(key);
   }
   if (IsBlankName(previousInstall.location) && !IsBlankName(settings.InstallDirValue))

@@ -14,6 +14,13 @@ bool IsBlankName(const std::string& text) {
   return true;
 }
 
+std::string TrimBlanks(const std::string& text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && isBlankChar(text[begin])) ++begin;
+  while (end > begin && isBlankChar(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
 int LastSeparator(const std::string& path) {
   // A ";" outside quotes starts the arguments of a command line stored as a
   // path ("prog.exe;args"), so separators after it are not the path's.

@@ -9,6 +9,8 @@
 
 // Empty, or only blanks, CR, LF and tabs.
 bool IsBlankName(const std::string& text);
+// The text without its leading and trailing blanks, CR, LF and tabs.
+std::string TrimBlanks(const std::string& text);
 
 // The last "\" before the first ";" outside double quotes (anywhere when
 // there is no such ";"); without one, the first ":"; else -1.

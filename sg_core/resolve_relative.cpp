@@ -11,13 +11,6 @@ bool startsWith(const std::string& s, const char* prefix) {
   return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-std::string trimmed(const std::string& s) {
-  std::size_t begin = 0, end = s.size();
-  while (begin < end && isBlank(s[begin])) ++begin;
-  while (end > begin && isBlank(s[end - 1])) --end;
-  return s.substr(begin, end - begin);
-}
-
 // The parent folder of a base; false when it has none. A drive root and a
 // lone backslash are their own parents; a network path has none once only
 // "\\server" is left.
@@ -46,7 +39,7 @@ bool parentOf(const std::string& base, std::string& parent) {
 }  // namespace
 
 bool ResolveRelative(std::string& path, const std::string& baseFolder) {
-  path = trimmed(path);
+  path = TrimBlanks(path);
   if (path.empty()) return false;
   std::size_t skip = 0;
   while (skip < baseFolder.size() && isBlank(baseFolder[skip])) ++skip;

@@ -3,20 +3,13 @@
 
 #include <cstring>
 
+#include "sg_core/little_endian.h"
+
 namespace {
 
-std::uint32_t le32(const std::string& d, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at])) |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at + 1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at + 2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at + 3])) << 24;
-}
 std::uint32_t le16(const std::string& d, std::size_t at) {
   return static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at])) |
          static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at + 1])) << 8;
-}
-void put32(std::string& d, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) d += static_cast<char>(v >> (8 * i));
 }
 
 constexpr std::uint32_t kBiBitFields = 3;
@@ -36,7 +29,7 @@ bool DibImage::Parse(bool needPixels) {
     Reset();
     return false;
   }
-  const std::uint32_t size = le32(data, 0);
+  const std::uint32_t size = LoadLittleEndian32(data, 0);
   if (size == 12) {
     width = static_cast<std::int32_t>(le16(data, 4));
     height = static_cast<std::int32_t>(le16(data, 6));
@@ -45,16 +38,16 @@ bool DibImage::Parse(bool needPixels) {
     colors = bitCount < 16 ? std::int64_t{1} << bitCount : 0;
     headerSize = 12;
   } else if (size == 40 && data.size() >= 40) {
-    width = static_cast<std::int32_t>(le32(data, 4));
-    height = static_cast<std::int32_t>(le32(data, 8));
+    width = static_cast<std::int32_t>(LoadLittleEndian32(data, 4));
+    height = static_cast<std::int32_t>(LoadLittleEndian32(data, 8));
     bitCount = static_cast<std::int32_t>(le16(data, 14));
-    colors = le32(data, 32);
+    colors = LoadLittleEndian32(data, 32);
     if (colors == 0 && bitCount < 16) colors = std::int64_t{1} << bitCount;
     paletteEntrySize = 4;
-    const std::uint32_t compression = le32(data, 16);
+    const std::uint32_t compression = LoadLittleEndian32(data, 16);
     headerSize = compression == kBiBitFields ? 52 : 40;
     // Compressed rows have the size the header states; plain rows their stride.
-    if (compression != 0 && compression != kBiBitFields) pixelBytes = le32(data, 20);
+    if (compression != 0 && compression != kBiBitFields) pixelBytes = LoadLittleEndian32(data, 20);
   } else {
     Reset();
     return false;
@@ -84,8 +77,8 @@ bool DibImage::LoadPacked(const void* bytes, std::int32_t length) {
 
 std::string BmpFileHeader(const DibImage& image) {
   std::string h = "BM";
-  put32(h, static_cast<std::uint32_t>(image.data.size() + 14));
-  put32(h, 0);  // two reserved words
-  put32(h, static_cast<std::uint32_t>(image.bitsOffset + 14));
+  h += LittleEndian32Bytes(static_cast<std::uint32_t>(image.data.size() + 14));
+  h += LittleEndian32Bytes(0);  // two reserved words
+  h += LittleEndian32Bytes(static_cast<std::uint32_t>(image.bitsOffset + 14));
   return h;
 }

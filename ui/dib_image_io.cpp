@@ -5,19 +5,12 @@
 
 #include "platform/gdi.h"
 #include "sg_core/disk_file.h"
+#include "sg_core/little_endian.h"
 #include "ui/dib_image.h"
 
 namespace {
 
 constexpr int kInfoHeaderSize = 40;
-
-std::uint32_t get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-void set32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -37,21 +30,21 @@ bool DibImage::LoadFromResource(int id) {
   plat::Handle dc = plat::getDC(0);
   // The header plus one palette slot, which the format query may fill.
   std::uint8_t info[kInfoHeaderSize + 4] = {};
-  set32(info, kInfoHeaderSize);
+  StoreLittleEndian32(info, kInfoHeaderSize);
   bool ok = plat::getDIBits(dc, bitmap, 0, 0, nullptr, info, plat::kDibRgbColors) != 0;
-  const auto w = static_cast<std::int32_t>(get32(info + 4));
-  const auto h = static_cast<std::int32_t>(get32(info + 8));
+  const auto w = static_cast<std::int32_t>(LoadLittleEndian32(info + 4));
+  const auto h = static_cast<std::int32_t>(LoadLittleEndian32(info + 8));
   const std::int64_t rows = std::abs(static_cast<std::int64_t>(h));
   const int reportedBits = info[14] | info[15] << 8;
-  ok = ok && w > 0 && DibStride(w, reportedBits) * rows == get32(info + 20);
+  ok = ok && w > 0 && DibStride(w, reportedBits) * rows == LoadLittleEndian32(info + 20);
   // Asked for as 24-bit rows whatever the bitmap's own format; the buffer
   // is sized for those rows.
   const std::int64_t size24 = DibStride(w, 24) * rows;
   if (ok && size24 > 0 && size24 < INT32_MAX - kInfoHeaderSize) {
     info[14] = 24;
     info[15] = 0;
-    set32(info + 16, 0);
-    set32(info + 20, static_cast<std::uint32_t>(size24));
+    StoreLittleEndian32(info + 16, 0);
+    StoreLittleEndian32(info + 20, static_cast<std::uint32_t>(size24));
     data.assign(reinterpret_cast<const char*>(info), kInfoHeaderSize);
     ok = Parse(false) && bitsOffset == kInfoHeaderSize && bitCount == 24 && colorCount == 0;
     if (ok) {
@@ -84,7 +77,7 @@ bool DibImage::LoadBmpFile(const std::string& path) {
   if (file.Open(path, kModeReadShared) != kFileOk) return false;
   std::uint8_t header[14];
   if (!file.Read(header, 14) || header[0] != 'B' || header[1] != 'M') return false;
-  const std::uint32_t fileSize = get32(header + 2);
+  const std::uint32_t fileSize = LoadLittleEndian32(header + 2);
   // The size comes from the file: more than the file holds is a damaged
   // file, not a reason to allocate it.
   const std::int64_t actual = file.Size();

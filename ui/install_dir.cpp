@@ -28,13 +28,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
-std::string trimmed(const std::string& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && isBlank(text[begin])) ++begin;
-  while (end > begin && isBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
 std::string withoutTrailingBlanks(std::string text) {
   while (!text.empty() && isBlank(text.back())) text.pop_back();
   return text;
@@ -136,7 +129,7 @@ std::int64_t neededSpace(std::int32_t cluster) {
 void runDirectoryLoop() {
   for (;;) {
     if (!RunDirectoryPage()) endProcess();
-    installDir = trimmed(installDir);
+    installDir = TrimBlanks(installDir);
     if (!installDir.empty() && AcceptChosenFolder(installDir)) return;
   }
 }

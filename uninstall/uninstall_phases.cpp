@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "actions/associations.h"
 #include "actions/firewall.h"
 #include "actions/folder_variables.h"
 #include "actions/fonts.h"
@@ -29,17 +30,21 @@ KeyHandle openKey(KeyHandle root, const std::string& path) {
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(" \r\n\t") == std::string::npos; }
 
-// Makes a non-blank backup the key's default value again; true when it did.
-bool restoreDefault(KeyHandle key, const std::string& backupName) {
-  std::uint32_t type = 0;
-  std::string backup;
-  if (plat::regQueryValueEx(key, backupName, &type, &backup) != 0 || isBlank(backup)) return false;
-  plat::regSetValueEx(key, "", plat::kRegSz, backup);
-  plat::regDeleteValue(key, backupName);
-  return true;
+// Makes the first non-blank backup of the names the key's default value
+// again; true when it did.
+bool restoreDefault(KeyHandle key, const BackupNames& names) {
+  for (const std::string& name : names) {
+    std::uint32_t type = 0;
+    std::string backup;
+    if (plat::regQueryValueEx(key, name, &type, &backup) != 0 || isBlank(backup)) continue;
+    plat::regSetValueEx(key, "", plat::kRegSz, backup);
+    plat::regDeleteValue(key, name);
+    return true;
+  }
+  return false;
 }
 
-bool restoreSubkeyDefault(KeyHandle root, const std::string& path, const std::string& backupName) {
+bool restoreSubkeyDefault(KeyHandle root, const std::string& path, const BackupNames& backupName) {
   bool restored = false;
   if (KeyHandle key = openKey(root, path)) {
     restored = restoreDefault(key, backupName);
@@ -67,7 +72,7 @@ void deleteIfEmpty(KeyHandle root, const std::string& path, bool defaultIsOurs) 
   if (empty) plat::regDeleteKey(root, path);
 }
 
-void undoVerb(const std::string& type, const std::string& verb, const std::string& backupName) {
+void undoVerb(const std::string& type, const std::string& verb, const BackupNames& backupName) {
   const KeyHandle root = plat::kHkeyClassesRoot;
   std::string shell = type + "\\shell";
   std::string verbKey = shell + "\\" + verb;
@@ -84,6 +89,24 @@ void undoVerb(const std::string& type, const std::string& verb, const std::strin
     deleteKeyTree(root, verbKey);
   }
   deleteIfEmpty(root, shell, !shellRestored);
+}
+
+// An extension without a backup loses the link to the type, and the key
+// itself when nothing else is left in it. An extension that names another
+// type was never changed by the installation (its key could not be opened
+// then, or another program has taken it over since) and stays as it is.
+void unlinkExtension(const std::string& extension, const std::string& type) {
+  const KeyHandle root = plat::kHkeyClassesRoot;
+  KeyHandle key = openKey(root, extension);
+  if (!key) return;
+  std::uint32_t kind = 0;
+  std::string current;
+  const bool ours = plat::regQueryValueEx(key, "", &kind, &current) == 0 &&
+                    EqualsIgnoringCase(std::string(current.c_str()), type);
+  if (ours) plat::regDeleteValue(key, "");
+  const bool empty = ours && keyIsEmpty(key);
+  plat::regCloseKey(key);
+  if (empty) plat::regDeleteKey(root, extension);
 }
 
 std::string fontsKeyPath() {
@@ -149,14 +172,14 @@ bool deleteKeyTree(std::uintptr_t root, const std::string& path) {
   return plat::regDeleteKey(root, path) == 0;
 }
 
-std::string backupValueName(const std::string& productName) {
-  std::string name;
-  for (char c : productName + " Backup")
-    if (c != '\\' && c != '\r' && c != '\n' && c != '\t') name += c;
-  return name;
+BackupNames associationBackupNames(const std::string& productName, const std::string& recordName) {
+  BackupNames names{AssociationBackupName(productName)};
+  if (!IsBlankName(recordName) && !EqualsIgnoringCase(productName, recordName))
+    names.push_back(AssociationBackupName(recordName));
+  return names;
 }
 
-void undoAssociations(const std::vector<AssociationEntry>& entries, const std::string& backupName) {
+void undoAssociations(const std::vector<AssociationEntry>& entries, const BackupNames& backupName) {
   const KeyHandle root = plat::kHkeyClassesRoot;
   for (const AssociationEntry& entry : entries) {
     bool keepExtension = false;
@@ -182,7 +205,7 @@ void undoAssociations(const std::vector<AssociationEntry>& entries, const std::s
     if (type) plat::regCloseKey(type);
     if (typeEmpty) {
       plat::regDeleteKey(root, entry.typeKey);
-      if (!keepExtension) plat::regDeleteKey(root, entry.extensionKey);
+      if (!keepExtension) unlinkExtension(entry.extensionKey, entry.typeKey);
     }
   }
 }

@@ -7,11 +7,14 @@
 
 #include "uninstall/uninstall_data.h"
 
+// The names a backup value of this installation may have, in the order they
+// are tried: after the product name (older installations), then after the
+// record's key (see AssociationBackupName).
+using BackupNames = std::vector<std::string>;
+BackupNames associationBackupNames(const std::string& productName, const std::string& recordName);
 // Restores the types' and extensions' previous values from their backups
-// and deletes what only this product used. `backupName`: the product name
-// with " Backup" (see backupValueName).
-void undoAssociations(const std::vector<AssociationEntry>& entries, const std::string& backupName);
-std::string backupValueName(const std::string& productName);
+// and deletes what only this product used.
+void undoAssociations(const std::vector<AssociationEntry>& entries, const BackupNames& backupNames);
 
 // The "title" "file" pairs of the ProductFonts value; a doubled quote
 // inside a token is one quote.

@@ -248,7 +248,7 @@ bool uninstallProduct(const std::string& name) {
   status(70);
   SetProgressPosition(1);
   if (!content.associations.empty()) {
-    undoAssociations(content.associations, backupValueName(productName));
+    undoAssociations(content.associations, associationBackupNames(productName, name));
     plat::shChangeNotify(0x8000000, 0);
     WaitPhaseDelay(kPhaseWait);
   }

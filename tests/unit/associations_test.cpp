@@ -70,6 +70,19 @@ TEST_F(Associations, ExistingVerbLabelIsBackedUp) {
   EXPECT_EQ(backup, "&Read");
 }
 
+// The uninstaller knows the record's key for certain, the product name only
+// from a value of the record: the backups are named after the key.
+TEST_F(Associations, BackupIsNamedAfterTheUninstallRecordsKey) {
+  fake::regPutString("HKCR\\.dmo", "", "Other.Type");
+  uninstallName = "DemoKey";
+  settings.FileAssociations = {association(".dmo", "Demo.Document")};
+  RegisterAssociations();
+  std::string backup;
+  ASSERT_TRUE(fake::regValue("HKCR\\.dmo", "DemoKey Backup", nullptr, &backup));
+  EXPECT_EQ(backup, "Other.Type");
+  EXPECT_FALSE(fake::regValue("HKCR\\.dmo", "Demo Backup", nullptr, nullptr));
+}
+
 TEST_F(Associations, BackupNameDropsSeparatorsAndBreaks) {
   EXPECT_EQ(AssociationBackupName("My\\Pro\tduct\r\n"), "MyProduct Backup");
 }

@@ -11,6 +11,7 @@
 #include "archive/data_area_errors.h"
 #include "archive/file_record_reader.h"
 #include "archive/record_assembler.h"
+#include "archive/unpack.h"
 #include "archive/target_path.h"
 #include "builder/data_writer.h"
 #include "builder/encoder.h"
@@ -25,11 +26,20 @@ std::string word(std::uint32_t value) {
 
 std::string lengthPrefixed(const std::string& record) { return word(static_cast<std::uint32_t>(record.size())) + record; }
 
+std::string bytesOf(const ByteBuffer& buffer) {
+  return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+}
+
 std::vector<std::string> takeAll(RecordAssembler& records) {
   std::vector<std::string> out;
-  std::string record;
-  while (records.takeRecord(&record)) out.push_back(record);
+  ByteBuffer record;
+  while (records.takeRecord(&record)) out.push_back(bytesOf(record));
   return out;
+}
+
+int readRecord(const std::string& record, std::int32_t fileSize, FileRecord* out, void (*betweenFields)() = nullptr) {
+  return readFileRecord(reinterpret_cast<const std::uint8_t*>(record.data()), record.size(), fileSize, out,
+                        betweenFields);
 }
 
 // --- RecordAssembler --------------------------------------------------------
@@ -39,12 +49,14 @@ struct AssemblerCase {
   std::vector<std::string> contents;
   std::vector<std::string> records;  // what comes out, in order
   bool leftOver;                     // unread bytes remain afterwards
+  std::int64_t atMost = -1;          // what the stream is said to bring; -1: no limit
 };
 
 class AssemblerTest : public ::testing::TestWithParam<AssemblerCase> {};
 
 TEST_P(AssemblerTest, YieldsWholeRecordsOnly) {
   RecordAssembler records;
+  if (GetParam().atMost >= 0) records.expectAtMost(GetParam().atMost);
   for (const std::string& content : GetParam().contents) records.append(content);
   EXPECT_EQ(takeAll(records), GetParam().records);
   EXPECT_EQ(records.hasUnread(), GetParam().leftOver);
@@ -67,18 +79,26 @@ INSTANTIATE_TEST_SUITE_P(
         AssemblerCase{"NegativeLengthNeverTaken", {word(0xFFFFFFFFu) + "abcd"}, {}, true},
         AssemblerCase{"SplitLengthWordNeverFound", {abc + std::string("\x03\x00", 2), std::string("\x00\x00", 2) + "xyz"},
                       {"abc"}, true},
-        AssemblerCase{"ShortTailLeftOver", {abc + "xy"}, {"abc"}, true}),
+        AssemblerCase{"ShortTailLeftOver", {abc + "xy"}, {"abc"}, true},
+        AssemblerCase{"RecordFillsTheStreamExactly", {word(3) + "a", "bc"}, {"abc"}, false, 9},
+        AssemblerCase{"RecordLongerThanTheStreamNeverTaken", {word(10) + "abc"}, {}, true, 7},
+        AssemblerCase{"NothingReadBehindAnUnreachableRecord", {abc + word(100) + "x", abc}, {"abc"}, true, 19},
+        AssemblerCase{"RecordAcrossManyContents", {word(9), "a", "bc", "d", "efgh", "i" + abc},
+                      {"abcdefghi", "abc"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecordAssembler, NothingConsumedUntilTheRecordIsComplete) {
   RecordAssembler records;
   const std::string record = lengthPrefixed("0123456789");
   records.append(record.substr(0, 8));
-  std::string out = "unchanged";
+  ByteBuffer out;
+  out.allocate(9);
+  std::memcpy(out.data(), "unchanged", 9);
   EXPECT_FALSE(records.takeRecord(&out));
+  EXPECT_EQ(bytesOf(out), "unchanged");
   records.append(record.substr(8));
   ASSERT_TRUE(records.takeRecord(&out));
-  EXPECT_EQ(out, "0123456789");
+  EXPECT_EQ(bytesOf(out), "0123456789");
   EXPECT_FALSE(records.hasUnread());
 }
 
@@ -140,6 +160,51 @@ INSTANTIATE_TEST_SUITE_P(
         FeederCase{"NotAPackedBlock", chunk("garbage!"), true, true, kErrorChunkUnpack, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The bound is what keeps a damaged length word from taking memory, so it
+// must never be below what feeding the same area delivers.
+struct BoundCase {
+  const char* name;
+  std::string area;
+  bool packedData;
+  std::int64_t bound;
+};
+
+class StreamBoundTest : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(StreamBoundTest, CoversEveryFedByte) {
+  const BoundCase& c = GetParam();
+  ChunkFeeder feeder(reinterpret_cast<const std::uint8_t*>(c.area.data()), static_cast<std::int64_t>(c.area.size()),
+                     false, c.packedData);
+  EXPECT_EQ(recordStreamBound(feeder), c.bound);
+  RecordAssembler records;
+  records.expectAtMost(c.bound);
+  std::int64_t fed = 0;
+  while (feedChunk(&feeder, &records) == 0) {
+    for (ByteBuffer record; records.takeRecord(&record);) fed += 4 + static_cast<std::int64_t>(record.size());
+  }
+  EXPECT_LE(fed, c.bound);
+}
+
+const std::string twoRecords = lengthPrefixed("0123456789") + abc;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StreamBoundTest,
+    ::testing::Values(
+        BoundCase{"NoChunks", "", false, 0},
+        BoundCase{"PlainChunks", chunk(twoRecords.substr(0, 9)) + chunk(twoRecords.substr(9)), false,
+                  static_cast<std::int64_t>(twoRecords.size())},
+        BoundCase{"PackedChunksCountTheirDeclaredSize",
+                  chunk(packed(twoRecords.substr(0, 5))) + chunk(packed(twoRecords.substr(5))), true,
+                  static_cast<std::int64_t>(twoRecords.size())},
+        BoundCase{"StopsAtALengthBeyondTheArea", chunk(abc) + word(100) + word(0) + "abcd", false,
+                  static_cast<std::int64_t>(abc.size())},
+        BoundCase{"StopsAtAZeroLength", chunk(abc) + word(0) + word(0) + chunk(abc), false,
+                  static_cast<std::int64_t>(abc.size())},
+        BoundCase{"StopsAtABlockTooShortToUnpack", chunk(packed(abc)) + chunk("abc") + chunk(packed(abc)), true,
+                  static_cast<std::int64_t>(abc.size())},
+        BoundCase{"NegativeDeclaredSizeAddsNothing", chunk(word(kPackedBlockMagic) + word(0x80000000u)), true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- File records -----------------------------------------------------------
 
 builder::InputFile sampleFile() {
@@ -165,7 +230,7 @@ TEST(FileRecord, ReadsEveryFieldBackWithTheBytesInPlace) {
   int pumped = 0;
   static int* counter;
   counter = &pumped;
-  ASSERT_EQ(readFileRecord(record, static_cast<std::int32_t>(file.bytes.size()), &out, [] { ++*counter; }), 0);
+  ASSERT_EQ(readRecord(record, static_cast<std::int32_t>(file.bytes.size()), &out, [] { ++*counter; }), 0);
   EXPECT_EQ(pumped, 1);
   EXPECT_EQ(out.FileName, file.FileName);
   EXPECT_EQ(out.DestinationKind, file.DestinationKind);
@@ -191,7 +256,7 @@ TEST(FileRecord, IconIsStoredOnlyWithAShortcut) {
   const std::string record = builder::encodeFileRecord(file, file.bytes);
   EXPECT_EQ(record.find("tool.ico"), std::string::npos);
   FileRecord out;
-  ASSERT_EQ(readFileRecord(record, static_cast<std::int32_t>(file.bytes.size()), &out), 0);
+  ASSERT_EQ(readRecord(record, static_cast<std::int32_t>(file.bytes.size()), &out), 0);
   EXPECT_EQ(out.ShortcutIcon, "");
   EXPECT_EQ(out.ShortcutArguments, "/quiet");
 }
@@ -207,7 +272,7 @@ class RecordErrorTest : public ::testing::TestWithParam<RecordCase> {};
 
 TEST_P(RecordErrorTest, Refused) {
   FileRecord out;
-  EXPECT_EQ(readFileRecord(GetParam().record, GetParam().fileSize, &out), GetParam().code);
+  EXPECT_EQ(readRecord(GetParam().record, GetParam().fileSize, &out), GetParam().code);
 }
 
 std::string recordOf(const std::string& name, const std::string& bytes) {

@@ -46,7 +46,7 @@ class DataAreaRoundTrip : public ::testing::Test {
 
   int extract(const std::string& bytes, const std::vector<std::int32_t>& sizes, bool packed, bool checks = true) {
     AssembledDataArea area;
-    area.buffer = bytes;
+    area.view = reinterpret_cast<const std::uint8_t*>(bytes.data());
     area.size = static_cast<std::int32_t>(bytes.size());
     ExtractionContext context;
     context.fileSizes = sizes;

@@ -24,6 +24,10 @@ std::string word(std::uint32_t value) {
   return out;
 }
 
+std::string bytesOf(const ByteBuffer& buffer) {
+  return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+}
+
 std::string languageString(int number) {
   switch (number) {
     case 20: return "Cancel setup";
@@ -105,7 +109,7 @@ TEST_F(DataAreaVolumes, TwoVolumesBesideTheExecutable) {
   useHookPrompt();
   AssembledDataArea out;
   ASSERT_EQ(assembleDataAreaFrom(imageSource(400), &out), 0);
-  EXPECT_EQ(out.buffer, area);
+  EXPECT_EQ(bytesOf(out.buffer), area);
   EXPECT_TRUE(prompts.empty());
   // 3 + (done x 17) / DataSize before each volume.
   EXPECT_EQ(positions, (std::vector<int>{3 + 400 * 17 / 1000, 3 + 750 * 17 / 1000, 21, 25}));
@@ -121,7 +125,7 @@ TEST_F(DataAreaVolumes, WrongSequenceWordIsRefusedThenTheRightVolumeAccepted) {
   };
   AssembledDataArea out;
   ASSERT_EQ(assembleDataAreaFrom(imageSource(400), &out), 0);
-  EXPECT_EQ(out.buffer, area);
+  EXPECT_EQ(bytesOf(out.buffer), area);
   EXPECT_EQ(prompts, (std::vector<std::string>{
                          "Next volume|That is not the right volume.\r\n\r\nInsert volume 2 into drive C:"}));
 }
@@ -135,7 +139,7 @@ TEST_F(DataAreaVolumes, MissingVolumeIsAskedFor) {
   };
   AssembledDataArea out;
   ASSERT_EQ(assembleDataAreaFrom(imageSource(10), &out), 0);
-  EXPECT_EQ(out.buffer, area);
+  EXPECT_EQ(bytesOf(out.buffer), area);
   ASSERT_EQ(prompts.size(), 2u);
   EXPECT_EQ(prompts[0], "Next volume|Insert volume 2 into drive C:");
   // Every failed try counts, so from the second question on the refusal
@@ -160,7 +164,7 @@ TEST_F(DataAreaVolumes, SurplusOfAVolumeIsNotRead) {
   fake::putFile("C:\\Setup\\PROD2.ZOR", word(41) + area.substr(500) + "surplus bytes");
   AssembledDataArea out;
   ASSERT_EQ(assembleDataAreaFrom(imageSource(500), &out), 0);
-  EXPECT_EQ(out.buffer, area);
+  EXPECT_EQ(bytesOf(out.buffer), area);
 }
 
 TEST_F(DataAreaVolumes, FailedVolumeReadIsError50) {
@@ -210,14 +214,14 @@ TEST_F(DataAreaVolumes, FromTheExecutableFile) {
   source.fileHave = 600;
   AssembledDataArea out;
   ASSERT_EQ(assembleDataAreaFrom(source, &out), 0);
-  EXPECT_EQ(out.buffer, area);
+  EXPECT_EQ(bytesOf(out.buffer), area);
 
   // A file part longer than the area: only DataSize bytes are read.
   fake::putFile("C:\\Setup\\setup.exe", std::string(300, 'h') + area + "tail");
   ASSERT_EQ(file.Open("C:\\Setup\\setup.exe", kModeReadShared), 0);
   source.fileHave = 1004;
   ASSERT_EQ(assembleDataAreaFrom(source, &out), 0);
-  EXPECT_EQ(out.buffer, area);
+  EXPECT_EQ(bytesOf(out.buffer), area);
 
   fake::failOn("readFile", "setup.exe", 23);
   EXPECT_EQ(assembleDataAreaFrom(source, &out), kDataReadFailed);

@@ -34,6 +34,10 @@ void checkSetup(const std::string& stub, const std::string& data) {
   EXPECT_EQ(after.sectionCount, before.sectionCount + 1);
   EXPECT_EQ(after.sizeOfHeaders, before.sizeOfHeaders);
   EXPECT_EQ(place.headerOffset, before.sectionTableOffset + 40u * before.sectionCount);
+  // The file header's characteristics (large-address-aware among them) are
+  // the stub's: the setup runs with the stub's address space.
+  const std::size_t characteristics = get(stub, 0x3C, 4) + 4 + 18;
+  EXPECT_EQ(get(setup, characteristics, 2), get(stub, characteristics, 2));
 
   // Raw data: at the file's end, aligned, padded to the section alignment.
   EXPECT_EQ(place.rawOffset, alignUp(stub.size(), before.fileAlignment));

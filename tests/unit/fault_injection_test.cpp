@@ -29,6 +29,8 @@ const char kSharedDir[] = "C:\\Program Files\\Common Files\\Fault";
 const char kCommandLine[] = "\"C:\\Setup\\setup.exe\" /a";
 const char kSharedCounts[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 const char kSessionManager[] = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+// Replaced defaults are kept in a value named after the record's key.
+const char kBackup[] = "FaultDemo Backup";
 
 const char kProject[] = R"(
 [product]
@@ -138,16 +140,10 @@ std::string regText(const std::string& key, const std::string& name) {
   return data;
 }
 
-// What of the seeded state is gone; empty when nothing.
-std::vector<std::string> lostAfterInstall() {
-  std::vector<std::string> lost;
-  auto expectFile = [&lost](const std::string& path, const std::string& content) {
-    if (fake::fileContent(path) != content) lost.push_back(path);
-  };
-  expectFile(std::string(kInstallDir) + "\\notes.txt", "the user's notes");
-  expectFile(std::string(kInstallDir) + "\\config.ini", "[defaults]\r\nuser=42\r\n");
-  // The shared library is replaced, but never left without a copy: the old
-  // one, the new one, or a new one waiting for the restart.
+// The shared library is replaced, but never left without a copy (the old
+// one, the new one, or a new one waiting for the restart), and it stays
+// counted for the other product.
+void sharedLibraryLost(std::vector<std::string>& lost) {
   const std::string shared = std::string(kSharedDir) + "\\shared.dll";
   const std::string content = fake::fileContent(shared);
   bool parked = false;
@@ -160,8 +156,19 @@ std::vector<std::string> lostAfterInstall() {
   if (!fake::regValue(kSharedCounts, shared, &type, &count) || count.size() != 4 ||
       static_cast<std::uint8_t>(count[0]) < 1)
     lost.push_back("SharedDLLs count");
+}
+
+// What of the seeded state is gone; empty when nothing.
+std::vector<std::string> lostAfterInstall() {
+  std::vector<std::string> lost;
+  auto expectFile = [&lost](const std::string& path, const std::string& content) {
+    if (fake::fileContent(path) != content) lost.push_back(path);
+  };
+  expectFile(std::string(kInstallDir) + "\\notes.txt", "the user's notes");
+  expectFile(std::string(kInstallDir) + "\\config.ini", "[defaults]\r\nuser=42\r\n");
+  sharedLibraryLost(lost);
   // The old file type stays reachable: as the default or in the backup.
-  if (regText("HKCR\\.fdm", "") != "OldApp.Document" && regText("HKCR\\.fdm", "Fault Demo Backup") != "OldApp.Document")
+  if (regText("HKCR\\.fdm", "") != "OldApp.Document" && regText("HKCR\\.fdm", kBackup) != "OldApp.Document")
     lost.push_back("HKCR\\.fdm association");
   if (regText("HKCR\\OldApp.Document\\shell\\open\\command", "") != "old.exe \"%1\"")
     lost.push_back("HKCR\\OldApp.Document");
@@ -259,12 +266,13 @@ Outcome install(const Fault* fault) {
   // The other program's file type and the user's notes outlive the product.
   // (An uninstaller that could not run leaves it in the backup value.)
   if (regText("HKCR\\.fdm", "") != "OldApp.Document" &&
-      regText("HKCR\\.fdm", "Fault Demo Backup") != "OldApp.Document")
+      regText("HKCR\\.fdm", kBackup) != "OldApp.Document")
     run.lostByUninstall.push_back("HKCR\\.fdm association");
   if (!fake::regKeyExists("HKCR\\OldApp.Document\\shell\\open\\command"))
     run.lostByUninstall.push_back("HKCR\\OldApp.Document");
   if (fake::fileContent(std::string(kInstallDir) + "\\notes.txt") != "the user's notes")
     run.lostByUninstall.push_back("notes.txt");
+  sharedLibraryLost(run.lostByUninstall);
   const std::set<std::string> after = diskEntries();
   for (const std::string& e : run.created)
     if (after.count(e)) run.leftByUninstall.push_back(e);
@@ -420,6 +428,7 @@ TEST_F(FaultInjection, EveryCallOfTheInstallationFailingIsSurvivedReportedAndUnd
         (!left.empty() && (verdict == Verdict::kNoEffect || verdict == Verdict::kSilent)))
       findings.push_back(what + ": " + outcome);
     for (const std::string& lost : run.lost) ADD_FAILURE() << what << ": lost " << lost;
+    for (const std::string& lost : run.lostByUninstall) ADD_FAILURE() << what << ": lost by uninstall " << lost;
     ++totals[verdictName(verdict)];
     matrix += fault.operation + "\t" + fault.subject + "\t" + std::to_string(fault.times) + "\t" +
               std::to_string(fault.error) + "\t" + outcome + "\t" + oneLine(detail, 90) + "\n";

@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "report/errors.h"
 #include "report/ui_hooks.h"
+#include "sg_core/byte_buffer.h"
 
 namespace {
 
@@ -213,21 +214,35 @@ TEST_F(ReportErrors, AllocationFailureRetriesWhenAReleaserFreedMemory) {
 }
 
 TEST_F(ReportErrors, AllocationFailureThatNothingFixesIsFatal) {
-  std::new_handler previous = std::get_new_handler();
-  installAllocationFailureHandler();
-  registerMemoryReleaser(freedNothing);
-  // A request no allocator can satisfy goes through the program's handler.
-  std::uint32_t code = exitCodeOf([] {
-    void* p = ::operator new(static_cast<std::size_t>(-1) / 2);
-    ::operator delete(p);
-  });
-  std::set_new_handler(previous);
-  EXPECT_EQ(code, 1u);
-  ASSERT_FALSE(fake::messageBoxes().empty());
-  const fake::MessageBoxCall& box = fake::messageBoxes().back();
-  EXPECT_EQ(box.caption, "FATAL ERROR - Vorlune Setup");
-  EXPECT_EQ(box.text.rfind("Out Of Memory.  Make sure the hard drive is not full.\r\nRequested size = ", 0), 0u);
-  EXPECT_NE(box.text.find("Stack contents:\r11223344 55667788 "), std::string::npos);
+  // A request no allocator can satisfy goes through the program's handler,
+  // whether it comes from a container or from a buffer of the data area.
+  const struct {
+    const char* what;
+    void (*request)();
+  } cases[] = {
+      {"operator new",
+       [] {
+         void* p = ::operator new(static_cast<std::size_t>(-1) / 2);
+         ::operator delete(p);
+       }},
+      {"ByteBuffer", [] { ByteBuffer().allocate(static_cast<std::size_t>(-1) / 2); }},
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    std::new_handler previous = std::get_new_handler();
+    installAllocationFailureHandler();
+    registerMemoryReleaser(freedNothing);
+    std::uint32_t code = exitCodeOf(c.request);
+    unregisterMemoryReleaser(freedNothing);
+    std::set_new_handler(previous);
+    EXPECT_EQ(code, 1u) << c.what;
+    ASSERT_FALSE(fake::messageBoxes().empty()) << c.what;
+    const fake::MessageBoxCall& box = fake::messageBoxes().back();
+    EXPECT_EQ(box.caption, "FATAL ERROR - Vorlune Setup") << c.what;
+    EXPECT_EQ(box.text.rfind("Out Of Memory.  Make sure the hard drive is not full.\r\nRequested size = ", 0), 0u)
+        << c.what;
+    EXPECT_NE(box.text.find("Stack contents:\r11223344 55667788 "), std::string::npos) << c.what;
+  }
 }
 
 }  // namespace

@@ -140,6 +140,39 @@ TEST_F(SharedFiles, UnquotedPreviousTextStopsTheReleaseAndStays) {
   EXPECT_EQ(sharedFilesText, "C:\\old.dll;\"C:\\new.dll \"");
 }
 
+// A count that cannot be read or raised is left as it is, and the file is
+// not listed: the uninstaller would release another product's reference
+// and, with the last one, delete the file that product still uses.
+TEST_F(SharedFiles, ACountThatCannotBeRaisedIsNotListedForRelease) {
+  const struct {
+    const char* operation;
+  } cases[] = {{"regQueryValueEx"}, {"regSetValueEx"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    fake::reset();
+    SetUp();
+    fake::regPut(kSharedDlls, "C:\\Shared\\theirs.dll", plat::kRegDword, dword(1));
+    sharedList = {"C:\\Shared\\theirs.dll", "C:\\Shared\\ours.dll"};
+    fake::failOn(c.operation, "theirs.dll", 5);
+    CountSharedFiles();
+    fake::clearFailures();
+    EXPECT_EQ(count("C:\\Shared\\theirs.dll"), 1);
+    EXPECT_EQ(count("C:\\Shared\\ours.dll"), 1);
+    EXPECT_EQ(sharedFilesText, "\"C:\\Shared\\ours.dll\"");
+  }
+}
+
+// The release before a reinstallation leaves a count it cannot read: taken
+// for 0 it would be deleted under the other products.
+TEST_F(SharedFiles, ReleaseLeavesAnUnreadableCount) {
+  fake::regPut(kSharedDlls, "C:\\Shared\\lib.dll", plat::kRegDword, dword(3));
+  reinstall = true;
+  sharedFilesText = "\"C:\\Shared\\lib.dll\"";
+  fake::failOn("regQueryValueEx", "lib.dll", 5, 1);
+  CountSharedFiles();
+  EXPECT_EQ(count("C:\\Shared\\lib.dll"), 3);
+}
+
 TEST_F(SharedFiles, MissingKeyIsOneProblemLineAndNoChange) {
   fake::regRemoveKey(kSharedDlls);
   sharedList = {"C:\\x.dll"};

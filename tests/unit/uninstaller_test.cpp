@@ -163,6 +163,75 @@ TEST_F(UninstallerTest, AssociationsGetTheirBackupsBack) {
   EXPECT_FALSE(fake::regKeyExists("HKCR\\.new"));
 }
 
+// Backups are found under the product's name (older installations) and
+// under the record's key, also when the record lost its DisplayName.
+TEST_F(UninstallerTest, BackupsAreFoundUnderTheProductOrTheRecordName) {
+  struct Case {
+    const char* displayName;  // nullptr: the value is missing
+    const char* backupName;
+  };
+  const Case cases[] = {{"Demo Product", "Demo Product Backup"},
+                        {"Demo Product", "Demo Backup"},
+                        {nullptr, "Demo Backup"},
+                        {"", "Demo Backup"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.displayName ? c.displayName : "<missing>") + " / " + c.backupName);
+    fake::reset();
+    errorText.clear();
+    SetUp();
+    if (c.displayName) {
+      fake::regPutString(kRecord, "DisplayName", c.displayName);
+    } else {
+      plat::KeyHandle record = 0;
+      ASSERT_EQ(plat::regOpenKeyEx(plat::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo",
+                                   plat::kKeyAllAccess, &record),
+                0);
+      plat::regDeleteValue(record, "DisplayName");
+      plat::regCloseKey(record);
+    }
+    fake::regPutString("HKCR\\.old", "", "DemoFile");
+    fake::regPutString("HKCR\\.old", c.backupName, "txtfile");
+    fake::regPutString("HKCR\\DemoFile\\shell\\open\\command", "", "demo.exe %1");
+    UninstallDataInput dat;
+    dat.associationLines = ".old~!~DemoFile~!~open\r\n";
+    fake::putFile("C:\\App\\Data\\Uninstall.DAT", uninstallDataText(dat));
+    EXPECT_TRUE(uninstallProduct("Demo")) << errorText;
+    std::string data;
+    ASSERT_TRUE(fake::regValue("HKCR\\.old", "", nullptr, &data));
+    EXPECT_EQ(data, "txtfile");
+    EXPECT_FALSE(fake::regValue("HKCR\\.old", c.backupName, nullptr, nullptr));
+    EXPECT_FALSE(fake::regKeyExists("HKCR\\DemoFile"));
+  }
+}
+
+// The product's type goes; an extension key without a backup is only
+// unlinked from it, and only when it still names it: an extension the
+// installation could not change, or that another program has taken over
+// since, stays whole, and what else an extension key holds stays too.
+TEST_F(UninstallerTest, ExtensionKeysAreOnlyUnlinkedFromTheProductsType) {
+  fake::regPutString("HKCR\\.other", "", "OtherApp.Document");
+  fake::regPutString("HKCR\\.shared", "", "DemoShared");
+  fake::regPutString("HKCR\\.shared", "Content Type", "text/plain");
+  fake::regPutString("HKCR\\.shared\\ShellNew", "NullFile", "");
+  fake::regPutString("HKCR\\.own", "", "demoown");  // letter case does not matter
+  for (const char* type : {"DemoOther", "DemoShared", "DemoOwn"})
+    fake::regPutString(std::string("HKCR\\") + type + "\\shell\\open\\command", "", "demo.exe %1");
+  UninstallDataInput dat;
+  dat.associationLines = ".other~!~DemoOther~!~open\r\n.shared~!~DemoShared~!~open\r\n.own~!~DemoOwn~!~open\r\n";
+  fake::putFile("C:\\App\\Data\\Uninstall.DAT", uninstallDataText(dat));
+  EXPECT_TRUE(uninstallProduct("Demo")) << errorText;
+  for (const char* type : {"HKCR\\DemoOther", "HKCR\\DemoShared", "HKCR\\DemoOwn"})
+    EXPECT_FALSE(fake::regKeyExists(type)) << type;
+  std::string data;
+  ASSERT_TRUE(fake::regValue("HKCR\\.other", "", nullptr, &data));
+  EXPECT_EQ(data, "OtherApp.Document");
+  EXPECT_FALSE(fake::regValue("HKCR\\.shared", "", nullptr, &data));
+  ASSERT_TRUE(fake::regValue("HKCR\\.shared", "Content Type", nullptr, &data));
+  EXPECT_EQ(data, "text/plain");
+  EXPECT_TRUE(fake::regKeyExists("HKCR\\.shared\\ShellNew"));
+  EXPECT_FALSE(fake::regKeyExists("HKCR\\.own"));
+}
+
 // A verb of an existing type that the product took over gets its command
 // and its menu text back, and the type keeps the verb.
 TEST_F(UninstallerTest, ExistingVerbGetsItsCommandAndMenuTextBack) {

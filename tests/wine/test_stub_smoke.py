@@ -13,6 +13,8 @@ NO_ARCHIVE_NOTICE = ("This program performs installations and uninstallations.\r
 IMAGE_FILE_MACHINE_I386 = 0x14C
 IMAGE_SUBSYSTEM_WINDOWS_GUI = 2
 PE32_MAGIC = 0x10B
+# A setup with a 1 GiB file holds more than 2 GB at once.
+IMAGE_FILE_LARGE_ADDRESS_AWARE = 0x20
 
 
 def test():
@@ -21,6 +23,7 @@ def test():
     assert header["machine"] == IMAGE_FILE_MACHINE_I386, header
     assert header["magic"] == PE32_MAGIC, header
     assert header["subsystem"] == IMAGE_SUBSYSTEM_WINDOWS_GUI, header
+    assert header["characteristics"] & IMAGE_FILE_LARGE_ADDRESS_AWARE, header
     assert ".setup" not in header["sections"], header
 
     with harness.Prefix("stub_smoke") as prefix:
