@@ -44,10 +44,10 @@ bool restoreDefault(KeyHandle key, const BackupNames& names) {
   return false;
 }
 
-bool restoreSubkeyDefault(KeyHandle root, const std::string& path, const BackupNames& backupName) {
+bool restoreSubkeyDefault(KeyHandle root, const std::string& path, const BackupNames& backupNames) {
   bool restored = false;
   if (KeyHandle key = openKey(root, path)) {
-    restored = restoreDefault(key, backupName);
+    restored = restoreDefault(key, backupNames);
     plat::regCloseKey(key);
   }
   return restored;
@@ -72,19 +72,19 @@ void deleteIfEmpty(KeyHandle root, const std::string& path, bool defaultIsOurs) 
   if (empty) plat::regDeleteKey(root, path);
 }
 
-void undoVerb(const std::string& type, const std::string& verb, const BackupNames& backupName) {
+void undoVerb(const std::string& type, const std::string& verb, const BackupNames& backupNames) {
   const KeyHandle root = plat::kHkeyClassesRoot;
   std::string shell = type + "\\shell";
   std::string verbKey = shell + "\\" + verb;
-  const bool shellRestored = restoreSubkeyDefault(root, shell, backupName);
+  const bool shellRestored = restoreSubkeyDefault(root, shell, backupNames);
   KeyHandle key = 0;
   bool keepVerb = false;
   if (plat::regCreateKeyEx(root, verbKey + "\\command", plat::kKeyAllAccess, &key, nullptr) == 0) {
-    keepVerb = restoreDefault(key, backupName);
+    keepVerb = restoreDefault(key, backupNames);
     plat::regCloseKey(key);
   }
   if (keepVerb) {
-    restoreSubkeyDefault(root, verbKey, backupName);  // the verb's own menu text
+    restoreSubkeyDefault(root, verbKey, backupNames);  // the verb's own menu text
   } else {
     deleteKeyTree(root, verbKey);
   }
@@ -179,27 +179,27 @@ BackupNames associationBackupNames(const std::string& productName, const std::st
   return names;
 }
 
-void undoAssociations(const std::vector<AssociationEntry>& entries, const BackupNames& backupName) {
+void undoAssociations(const std::vector<AssociationEntry>& entries, const BackupNames& backupNames) {
   const KeyHandle root = plat::kHkeyClassesRoot;
   for (const AssociationEntry& entry : entries) {
     bool keepExtension = false;
     if (KeyHandle key = openKey(root, entry.extensionKey)) {
-      keepExtension = restoreDefault(key, backupName);
+      keepExtension = restoreDefault(key, backupNames);
       plat::regCloseKey(key);
     }
     KeyHandle type = openKey(root, entry.typeKey);
     if (!type) continue;
-    const bool typeRestored = restoreDefault(type, backupName);
+    const bool typeRestored = restoreDefault(type, backupNames);
     plat::regCloseKey(type);
     // An icon without a backup was ours alone: like a verb without one, it
     // goes, or the type key could never become empty again.
     std::string icon = entry.typeKey + "\\DefaultIcon";
     if (KeyHandle key = openKey(root, icon)) {
-      bool restored = restoreDefault(key, backupName);
+      bool restored = restoreDefault(key, backupNames);
       plat::regCloseKey(key);
       if (!restored) deleteKeyTree(root, icon);
     }
-    undoVerb(entry.typeKey, entry.verb, backupName);
+    undoVerb(entry.typeKey, entry.verb, backupNames);
     type = openKey(root, entry.typeKey);
     bool typeEmpty = type && (typeRestored ? keyIsEmpty(type) : onlyDefaultLeft(type));
     if (type) plat::regCloseKey(type);

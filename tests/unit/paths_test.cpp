@@ -22,6 +22,7 @@ enum class Rule {
   IsValidPathName,     // input "flags|path"
   IsAbsolutePath,
   SamePath,            // input "a|b"
+  TrimBlanks,
 };
 
 struct PathCase {
@@ -59,6 +60,7 @@ std::string apply(Rule rule, const std::string& input) {
     case Rule::IsValidPathName: return IsValidPathName(b, static_cast<unsigned>(std::stoul(a))) ? "1" : "0";
     case Rule::IsAbsolutePath: return IsAbsolutePath(input) ? "1" : "0";
     case Rule::SamePath: return SamePath(a, b) ? "1" : "0";
+    case Rule::TrimBlanks: return TrimBlanks(input);
   }
   return "?";
 }
@@ -147,6 +149,11 @@ const PathCase kPathCases[] = {
     {Rule::SamePath, "C:\\Windows\\\\\\|C:\\WINDOWS", "1"},
     {Rule::SamePath, "C:\\Windows|C:\\Windows2", "0"},
     {Rule::SamePath, "|\\", "1"},
+    {Rule::TrimBlanks, " \t C:\\a b \r\n", "C:\\a b"},
+    {Rule::TrimBlanks, "\r\n\t ", ""},
+    {Rule::TrimBlanks, "x", "x"},
+    // Only blanks, tabs, CR and LF count; other control bytes stay.
+    {Rule::TrimBlanks, "\v x \f", "\v x \f"},
 };
 
 class PathRuleTest : public testing::TestWithParam<PathCase> {};

@@ -74,6 +74,7 @@ TEST_F(SystemActions, AssociationBackupIsWrittenOnceAcrossInstallations) {
   seed.closeAll();
   settings = Settings();
   productName = "W5 Demo";
+  uninstallName.clear();  // the backups are named after it when it is set
   FileAssociation a;
   a.Extension = "w5demo";
   a.TypeName = "W5Demo.Document";
