@@ -117,11 +117,15 @@ def find_stub():
                           os.path.join(SOURCE_DIR, "build", "win", "vorlune-stub.exe"))
 
 
-def write_our_project(folder):
+def write_our_project(folder, chunk_size=None):
     """A project beside WORK_DIR/payload that installs the payload tree
-    into the installation folder, at the default level."""
-    path = os.path.join(folder, "project.toml")
+    into the installation folder, at the default level (and the builder's
+    default chunk size unless one is given, e.g. "16M")."""
+    name = "project.toml" if chunk_size is None else "project-%s.toml" % chunk_size
+    path = os.path.join(folder, name)
     with open(path, "w") as f:
+        if chunk_size is not None:
+            f.write('[data]\nchunk_size = "%s"\n\n' % chunk_size)
         f.write('[product]\nname = "Bench Payload"\npublisher = "Vorlune Bench"\n\n'
                 '[folders]\ninstall = "C:\\\\BenchOurs"\n\n'
                 '[[files]]\nsource = "payload/**/*"\n')

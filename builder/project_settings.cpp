@@ -347,8 +347,9 @@ void readSettingsTables(TableReader& top, ProjectContext& c, Project* project) {
     if (t.choice("level", level, {"fast", "default", "best"})) project->data.level = static_cast<PackLevel>(level);
     std::int64_t chunk = static_cast<std::int64_t>(project->data.chunkSize);
     if (t.byteSize("chunk_size", chunk)) {
-      if (chunk < 16 || chunk > (1ll << 30))
-        t.problem(*t.table().get("chunk_size"), "data.chunk_size must be between 16 bytes and 1G");
+      // The 32-bit installer unpacks a chunk into one block of memory.
+      if (chunk < 16 || chunk > (1ll << 28))
+        t.problem(*t.table().get("chunk_size"), "data.chunk_size must be between 16 bytes and 256M");
       else
         project->data.chunkSize = static_cast<std::size_t>(chunk);
     }
