@@ -123,9 +123,9 @@ TEST_F(FileActionsWin, VersionResourcesOfRealLibraries) {
   EXPECT_GT(CompareVersions("10.0", InstalledFileVersion(fixture("ver_two.dll"))), 0);
   EXPECT_GT(CompareVersions("1.2c", InstalledFileVersion(fixture("ver_suffix.dll"))), 0);
   EXPECT_EQ(CompareVersions("1.2B", InstalledFileVersion(fixture("ver_suffix.dll"))), 0);
-  // The installed text is upper-cased, the new one is not: suffix letters
-  // compare by their codes, so a lower-case b ranks above the installed B.
-  EXPECT_GT(CompareVersions("1.2b", InstalledFileVersion(fixture("ver_suffix.dll"))), 0);
+  // The installed text is upper-cased, the new one is not: the suffix letter
+  // compares in one case, so the same version is not newer than itself.
+  EXPECT_EQ(CompareVersions("1.2b", InstalledFileVersion(fixture("ver_suffix.dll"))), 0);
 }
 
 TEST_F(FileActionsWin, SystemFileIsReplacedOnlyByANewerVersion) {
