@@ -27,7 +27,7 @@ struct InputFile : FileRecordFields {
 };
 
 // Content bytes per chunk before packing; see docs/data-area.md for why.
-constexpr std::size_t kDefaultChunkSize = 4u << 20;
+constexpr std::size_t kDefaultChunkSize = 32u << 20;
 
 struct DataAreaOptions {
   // Pack every chunk. The flag is one for the whole archive, so the caller
