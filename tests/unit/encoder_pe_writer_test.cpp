@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "archive/image_reader.h"
@@ -170,6 +171,7 @@ TEST(PeWriter, RefusesStubsItCannotExtend) {
 TEST(PeWriter, AddsSectionToRealStub) {
   const char* path = std::getenv("VORLUNE_STUB");
   if (!path || !*path) GTEST_SKIP() << "VORLUNE_STUB not set";
+  if (!std::ifstream(path)) GTEST_SKIP() << "no stub built at " << path;
   std::string stub, error;
   ASSERT_TRUE(builder::readWholeFile(path, &stub, &error)) << error;
   builder::PeInfo info;
