@@ -1,6 +1,11 @@
 #include "builder/match_finder.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace builder {
 
@@ -10,6 +15,9 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kMinLength = 4;
 constexpr std::uint32_t kMinDistance = 4;
 constexpr std::size_t kLongKey = 16;
+// Once the chains gave a match this long, the long-prefix table is not
+// asked: it seldom has a longer one, and its lookups miss the caches.
+constexpr std::uint32_t kLongEnough = 32;
 
 std::uint32_t load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -29,7 +37,24 @@ int bitsFor(std::size_t size, int low, int high) {
   return bits;
 }
 
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
 }  // namespace
+
+PositionTable::PositionTable(std::size_t count) {
+  std::size_t bytes = count * sizeof(std::uint32_t);
+  if (bytes == 0) bytes = sizeof(std::uint32_t);
+  const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  void* p = std::aligned_alloc(kLargePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+  madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  slots_ = static_cast<std::uint32_t*>(p);
+  std::memset(slots_, 0xFF, bytes);  // every slot kNone
+}
+
+PositionTable::~PositionTable() { std::free(slots_); }
 
 MatchFinder::MatchFinder(const std::uint8_t* data, std::size_t size, MatchFinderParams params)
     : data_(data),
@@ -37,9 +62,9 @@ MatchFinder::MatchFinder(const std::uint8_t* data, std::size_t size, MatchFinder
       params_(params),
       hashBits_(bitsFor(size, 10, params.maxHashBits)),
       longBits_(bitsFor(size / 4, 8, params.maxHashBits - 2)),
-      head_(std::size_t{1} << hashBits_, kNone),
-      prev_(size, kNone),
-      longTable_((std::size_t{1} << longBits_) * kLongWays, kNone) {}
+      head_(std::size_t{1} << hashBits_),
+      prev_(size),
+      longTable_((std::size_t{1} << longBits_) * kLongWays) {}
 
 std::uint32_t MatchFinder::hash4(std::size_t pos) const {
   return (load32(data_ + pos) * 2654435761u) >> (32 - hashBits_);
@@ -75,9 +100,21 @@ void MatchFinder::insert(std::size_t pos) {
   }
 }
 
+void MatchFinder::prefetchBuckets(std::size_t pos) const {
+  if (pos + kLongKey > size_) return;
+  __builtin_prefetch(&head_[hash4(pos)], 1);
+  __builtin_prefetch(&longTable_[static_cast<std::size_t>(hash16(pos)) * kLongWays], 1);
+}
+
 void MatchFinder::skipTo(std::size_t pos) {
   if (pos > size_) pos = size_;
-  while (nextInsert_ < pos) insert(nextInsert_++);
+  // Every insert touches two random buckets of tables far bigger than the
+  // caches; asking for the buckets a few positions ahead overlaps the misses.
+  constexpr std::size_t kAhead = 16;
+  while (nextInsert_ < pos) {
+    if (nextInsert_ + kAhead < pos) prefetchBuckets(nextInsert_ + kAhead);
+    insert(nextInsert_++);
+  }
 }
 
 void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) {
@@ -88,6 +125,18 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
   if (maxLength < kMinLength) {
     if (nextInsert_ == pos) insert(nextInsert_++);
     return;
+  }
+
+  // The parse searches position after position: fetch the buckets of a
+  // later search now, and the first chain entry of a nearer one whose head
+  // bucket was fetched earlier, so their misses overlap this search.
+  prefetchBuckets(pos + 8);
+  if (pos + 4 + kMinLength <= size_) {
+    const std::uint32_t next = head_[hash4(pos + 4)];
+    if (next != kNone) {
+      __builtin_prefetch(&prev_[next]);
+      __builtin_prefetch(data_ + next);
+    }
   }
 
   std::uint32_t best = kMinLength - 1;
@@ -111,12 +160,15 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
 
   std::uint32_t cand = head_[hash4(pos)];
   for (int depth = params_.chainDepth; cand != kNone && depth > 0; --depth) {
+    // The next link and the candidate's bytes are independent loads.
+    __builtin_prefetch(&prev_[cand]);
     consider(cand, maxLength);
     if (best >= params_.nice || best >= maxLength) break;
     cand = prev_[cand];
   }
-  if (best < params_.nice && best < maxLength && pos + kLongKey <= size_) {
+  if (best < kLongEnough && best < params_.nice && best < maxLength && pos + kLongKey <= size_) {
     const std::uint32_t* slot = &longTable_[static_cast<std::size_t>(hash16(pos)) * kLongWays];
+    for (int i = 0; i < kLongWays && slot[i] != kNone; ++i) __builtin_prefetch(data_ + slot[i] + best);
     for (int i = 0; i < kLongWays && slot[i] != kNone; ++i) consider(slot[i], maxLength);
   }
   // Periodic data: a candidate usable only up to its own distance means the

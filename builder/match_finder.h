@@ -25,6 +25,24 @@ struct MatchFinderParams {
   int maxHashBits;       // size limit of the hash tables: smaller ones stay in cache
 };
 
+// A table of positions, all kNone to start with. The tables are far bigger
+// than the caches and are read at random, so where the system allows they
+// sit on large pages: with small ones nearly every lookup also misses the
+// address translation cache.
+class PositionTable {
+ public:
+  explicit PositionTable(std::size_t count);
+  ~PositionTable();
+  PositionTable(const PositionTable&) = delete;
+  PositionTable& operator=(const PositionTable&) = delete;
+
+  std::uint32_t& operator[](std::size_t i) { return slots_[i]; }
+  const std::uint32_t& operator[](std::size_t i) const { return slots_[i]; }
+
+ private:
+  std::uint32_t* slots_;
+};
+
 class MatchFinder {
  public:
   MatchFinder(const std::uint8_t* data, std::size_t size, MatchFinderParams params);
@@ -40,6 +58,7 @@ class MatchFinder {
 
  private:
   void insert(std::size_t pos);
+  void prefetchBuckets(std::size_t pos) const;
   std::uint32_t hash4(std::size_t pos) const;
   std::uint32_t hash16(std::size_t pos) const;
   std::uint32_t commonLength(std::size_t a, std::size_t b, std::uint32_t limit) const;
@@ -51,9 +70,9 @@ class MatchFinder {
   MatchFinderParams params_;
   int hashBits_;
   int longBits_;
-  std::vector<std::uint32_t> head_;
-  std::vector<std::uint32_t> prev_;
-  std::vector<std::uint32_t> longTable_;  // kLongWays slots per bucket, newest first
+  PositionTable head_;
+  PositionTable prev_;
+  PositionTable longTable_;  // kLongWays slots per bucket, newest first
   std::size_t nextInsert_ = 0;
 };
 
