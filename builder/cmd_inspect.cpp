@@ -27,10 +27,14 @@ int runInspect(const InspectOptions& o) {
   std::fflush(stdout);
   if (!ok) return commandError(o.setup + ": " + error);
   if (o.extractTo.empty()) return 0;
-  std::string listing;
-  ok = extractSetup(o.setup, o.extractTo, &listing, &error);
+  ExtractionResult result;
+  ok = extractSetup(o.setup, o.extractTo, &result, &error);
   // With --json stdout holds one JSON object; the listing goes to stderr.
-  std::fwrite(listing.data(), 1, listing.size(), o.json ? stderr : stdout);
+  std::fwrite(result.listing.data(), 1, result.listing.size(), o.json ? stderr : stdout);
+  std::fflush(stdout);
+  for (const RefusedFile& r : result.refused)
+    std::fprintf(stderr, "vorlune-build: not extracted: \"%s\" (target \"%s\"): %s\n", r.name.c_str(),
+                 r.target.c_str(), r.reason.c_str());
   return ok ? 0 : commandError(o.setup + ": " + error);
 }
 
@@ -42,7 +46,8 @@ void registerInspectCommand(CLI::App& app, int* status) {
   cmd->add_option("SETUP", options->setup, "Setup executable")->required();
   cmd->add_flag("--json", options->json, "Print one JSON object");
   cmd->add_option("--extract", options->extractTo,
-                  "Also extract every file into DIR (volume files are read beside the setup)");
+                  "Also extract every file into DIR (volume files are read beside the setup); a file whose name "
+                  "would leave DIR or reach a link inside it is named and skipped, and the command fails");
   cmd->callback([options, status] { *status = runInspect(*options); });
 }
 

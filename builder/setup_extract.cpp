@@ -16,7 +16,9 @@
 #include "archive/settings_stream.h"
 #include "archive/unpack.h"
 #include "builder/data_writer.h"
+#include "builder/extraction_path.h"
 #include "builder/file_io.h"
+#include "sg_core/file_specs.h"
 #include "sg_core/paths.h"
 
 namespace builder {
@@ -32,10 +34,6 @@ bool fail(std::string* error, const std::string& message) {
 
 std::string corrupt(int code) { return "the setup is damaged (error code " + std::to_string(code) + ")"; }
 
-// The stand-in root of the roles: every target lies below it or on
-// another drive.
-constexpr const char kRoot[] = "?:\\";
-
 // "%Name%..." becomes "?:\Name..."; a variable later in the text becomes
 // its bare name.
 std::string expandAsFolders(const std::string& text) {
@@ -46,67 +44,51 @@ std::string expandAsFolders(const std::string& text) {
       out += text[i];
       continue;
     }
-    if (i == 0) out += kRoot;
+    if (i == 0) out += kRoleRoot;
     out += text.substr(i + 1, close - i - 1);
     i = close;
   }
   return out;
 }
 
-// The target below `folder`; false for a target that would leave it (a
-// ".." part left after resolving, or a network path).
-bool localPath(const std::string& target, const fs::path& folder, fs::path* out) {
-  std::string rest = target;
-  fs::path base = folder;
-  if (rest.compare(0, 3, kRoot) == 0) {
-    rest.erase(0, 3);
-  } else if (rest.size() >= 3 && rest[1] == ':' && rest[2] == '\\') {
-    base /= std::string(1, rest[0]);
-    rest.erase(0, 3);
-  } else {
-    return false;
-  }
-  *out = base;
-  std::size_t start = 0;
-  while (start <= rest.size()) {
-    std::size_t end = rest.find('\\', start);
-    if (end == std::string::npos) end = rest.size();
-    const std::string part = rest.substr(start, end - start);
-    if (part == "..") return false;
-    if (!part.empty() && part != ".") *out /= part;
-    start = end + 1;
-  }
-  return true;
+// The installer resolves a record's own relative folder against the
+// installation folder (the shared folder for kind 1), a folder from the
+// root ("\Tools\") on that folder's drive, and "D:Tools\" as the same
+// folders on drive D. The role folders stand on no real drive, where those
+// rules find none, so they are redone here on a stand-in letter and mapped
+// back: "?:\" is the installation drive's root, as it already is for
+// "..\Sibling\".
+std::string onRoleDrive(const FileRecord& record, const std::string& target) {
+  const bool onDrive = target.size() >= 2 && target[1] == ':';
+  if (target.compare(0, 3, kRoleRoot) == 0 || IsAbsolutePath(target)) return target;
+  std::string path = target;
+  if (!ResolveRelative(path, record.DestinationKind == 1 ? "R:\\SharedDir" : "R:\\InstallDir")) return target;
+  if (onDrive || path.compare(0, 3, "R:\\") != 0) return path;
+  return std::string(kRoleRoot) + path.substr(3);
 }
 
 struct Extraction {
-  fs::path folder;
-  std::string* listing;
-  std::string problem;
+  std::string folder;
+  ExtractionResult* result;
 };
 
 void writeFile(void* context, const FileRecord& record, const FileTarget& target) {
   Extraction& x = *static_cast<Extraction*>(context);
-  if (!x.problem.empty()) return;
-  fs::path path;
-  if (!localPath(target.path, x.folder, &path)) {
-    x.problem = record.FileName + ": target " + target.path + " lies outside the extraction folder";
+  std::vector<std::string> parts;
+  std::string reason;
+  const std::string path = onRoleDrive(record, target.path);
+  if (!extractionParts(path, &parts, &reason) ||
+      !writeFileBelow(x.folder, parts, std::string(reinterpret_cast<const char*>(record.bytes), record.size),
+                      &reason)) {
+    x.result->refused.push_back({record.FileName, path, reason});
     return;
   }
-  std::error_code ignored;
-  fs::create_directories(path.parent_path(), ignored);
-  std::string error;
-  if (!writeWholeFile(path.string(), std::string(reinterpret_cast<const char*>(record.bytes), record.size),
-                      &error)) {
-    x.problem = error;
-    return;
-  }
-  *x.listing += target.path + "  " + std::to_string(record.size) + " bytes\n";
+  x.result->listing += path + "  " + std::to_string(record.size) + " bytes\n";
 }
 
 }  // namespace
 
-bool extractSetup(const std::string& setupPath, const std::string& folder, std::string* listing,
+bool extractSetup(const std::string& setupPath, const std::string& folder, ExtractionResult* result,
                   std::string* error) {
   std::string bytes;
   if (!readWholeFile(setupPath, &bytes, error)) return false;
@@ -162,13 +144,17 @@ bool extractSetup(const std::string& setupPath, const std::string& folder, std::
   if (ArchiveChecksum(area) != header.DataChecksum) return fail(error, corrupt(55));
 
   TargetFolders folders;
-  folders.installDir = std::string(kRoot) + "InstallDir";
-  folders.sharedPath = std::string(kRoot) + "SharedDir";
-  folders.fontsFolder = std::string(kRoot) + "FontDir";
-  folders.systemFolder = std::string(kRoot) + "SystemDir";
+  folders.installDir = std::string(kRoleRoot) + "InstallDir";
+  folders.sharedPath = std::string(kRoleRoot) + "SharedDir";
+  folders.fontsFolder = std::string(kRoleRoot) + "FontDir";
+  folders.systemFolder = std::string(kRoleRoot) + "SystemDir";
   folders.dataFolder = JoinPath(folders.installDir, settings.UninstallSubdir);
   folders.expandFolderVariables = expandAsFolders;
-  Extraction extraction{fs::path(folder), listing, {}};
+  // The folder is the user's own choice, so it is made as named (links and all).
+  std::error_code made;
+  fs::create_directories(folder, made);
+  if (made) return fail(error, "cannot create the folder " + folder + ": " + made.message());
+  Extraction extraction{folder, result};
   RecordWalk walk;
   walk.data = reinterpret_cast<const std::uint8_t*>(area.data());
   walk.size = static_cast<std::int32_t>(area.size());
@@ -179,8 +165,10 @@ bool extractSetup(const std::string& setupPath, const std::string& folder, std::
   walk.context = &extraction;
   walk.onFile = writeFile;
   const int walked = walkFileRecords(walk);
-  if (!extraction.problem.empty()) return fail(error, extraction.problem);
   if (walked != 0) return fail(error, corrupt(walked));
+  if (!result->refused.empty())
+    return fail(error, std::to_string(result->refused.size()) + " of " + std::to_string(header.FileSizes.size()) +
+                           " files were not extracted");
   return true;
 }
 
