@@ -5,6 +5,7 @@
 #include "archive/flags.h"
 #include "archive/language_table.h"
 #include "builder/project_sections.h"
+#include "builder/registry_names.h"
 #include "sg_core/paths.h"
 
 namespace builder {
@@ -21,9 +22,23 @@ void readRegistryPath(TableReader& t, const char* key, std::string& path, bool b
   if (bareNameAllowed && path.find('\\') == std::string::npos) return;
   if (path[0] != '\\') path.insert(0, 1, '\\');
   static const char* const kRoots[] = {"\\HKLM\\", "\\HKCU\\", "\\HKCR\\", "\\HKU\\", "\\HKCC\\", "\\HKDD\\"};
-  for (const std::string root : kRoots)
-    if (path.size() > root.size() && EqualsIgnoringCase(path.substr(0, root.size()), root)) return;
+  for (const std::string root : kRoots) {
+    if (path.size() < root.size() || !EqualsIgnoringCase(path.substr(0, root.size()), root)) continue;
+    const std::string problem = valuePathProblem(path.substr(root.size()));
+    if (!problem.empty()) t.problem(*t.table().get(key), t.path(key) + " \"" + path.substr(1) + "\" " + problem);
+    return;
+  }
   t.problem(*t.table().get(key), t.path(key) + " must begin with HKLM\\, HKCU\\, HKCR\\, HKU\\, HKCC\\ or HKDD\\");
+}
+
+// A key name (or names joined by "\") that the installer opens and the
+// uninstaller may delete. A type name may begin with "!" (use the type the
+// extension already has, else the rest of the name).
+void readKeyName(TableReader& t, const char* key, std::string& name, bool typeName = false) {
+  if (!t.text(key, name) || name.empty()) return;
+  const std::string keyName = typeName && name[0] == '!' ? name.substr(1) : name;
+  const std::string problem = keyName.empty() ? "names no type after \"!\"" : emptyKeyPartProblem(keyName);
+  if (!problem.empty()) t.problem(*t.table().get(key), t.path(key) + " \"" + name + "\" " + problem);
 }
 
 void readProduct(TableReader& t, Settings& s) {
@@ -31,9 +46,9 @@ void readProduct(TableReader& t, Settings& s) {
   t.text("description", s.ProductDescription);
   t.text("publisher", s.Publisher);
   t.text("version", s.DisplayVersion);
-  t.text("registry_key", s.ProductRegistry);
-  t.text("uninstall_key", s.UninstallKey);
-  t.text("master_product", s.MasterProduct);
+  readKeyName(t, "registry_key", s.ProductRegistry);
+  readKeyName(t, "uninstall_key", s.UninstallKey);
+  readKeyName(t, "master_product", s.MasterProduct);
   t.text("minimum_installed_version", s.MinimumInstalledVersion);
   t.text("warn_version", s.WarnVersion);
   t.text("password", s.Password);
@@ -246,10 +261,10 @@ void readRecordLists(TableReader& top, Settings& s) {
     bool defaultVerb = false;
     t.boolean("default_verb", defaultVerb);
     r.AssociationFlags = defaultVerb ? 1 : 0;
-    t.text("extension", r.Extension);
-    t.text("type_name", r.TypeName);
+    readKeyName(t, "extension", r.Extension);
+    readKeyName(t, "type_name", r.TypeName, true);
     t.text("description", r.TypeDescription);
-    t.text("verb", r.Verb);
+    readKeyName(t, "verb", r.Verb);
     t.text("label", r.VerbLabel);
     t.text("command", r.Command);
     t.text("language", r.Language);

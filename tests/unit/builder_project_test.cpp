@@ -63,7 +63,8 @@ TEST_F(ProjectDir, BadInputsAreRefusedWithPlaceAndReason) {
        "p.toml:4:14: flags.PackedData must be true or false, not an integer"},
       {"[product]\nname = \"A\"\n[system]\nphase_delay = 10000\n",
        "p.toml:4:15: system.phase_delay must be between 0 and 9999"},
-      {"[product]\nname = \"A\"\n[system]\nexcluded = [\"Windows12\"]\n", "p.toml:4:13: system.excluded: not a system name"},
+      {"[product]\nname = \"A\"\n[system]\nexcluded = [\"Windows12\"]\n",
+       "p.toml:4:13: system.excluded: not a system name"},
       {"[product]\nname = \"A\"\n[window]\npicture_size = 101\n",
        "p.toml:4:16: window.picture_size must be between 0 and 100"},
       {"[product]\nname = \"A\"\n[window]\ntitle_color = \"red\"\n",
@@ -86,7 +87,8 @@ TEST_F(ProjectDir, BadInputsAreRefusedWithPlaceAndReason) {
        "p.toml:4:11: languages.include: \"Klingon\" is neither shipped"},
       {"[product]\nname = \"A\"\n[languages.English]\nabc = \"x\"\n",
        "p.toml:4:1: languages.English: 'abc' is not a string number"},
-      {"[product]\nname = \"A\"\n[languages.Deutsch]\n1 = \"x\"\n", "[languages.Deutsch] is not listed in languages.include"},
+      {"[product]\nname = \"A\"\n[languages.Deutsch]\n1 = \"x\"\n",
+       "[languages.Deutsch] is not listed in languages.include"},
       {"[product]\nname = \"A\"\nmaster_product = \"B\"\n", "settings: MasterProduct"},
       {"[product]\nname = \"A\"\n[[deletions]]\npattern = \"~~THE END~~\"\n", "ends the list in the setup"},
       {"[product]\nname = \"A\"\n[[deletions]]\npattern = \"*.tmp\"\nwhen = \"size-is\"\nvalue = \"big\"\n",
@@ -109,6 +111,90 @@ TEST_F(ProjectDir, BadInputsAreRefusedWithPlaceAndReason) {
     EXPECT_FALSE(read(c.text, &p, &error)) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n got: " << error;
   }
+}
+
+// Registry names with an empty part would make the installer open, and the
+// uninstaller delete, the key above the one meant (all of "Software\Vendor"
+// for "Vendor\", a root key for "\"). TOML literal strings keep the
+// backslashes as written.
+TEST_F(ProjectDir, RegistryNamesWithEmptyPartsAreRefused) {
+  const std::string product = "[product]\nname = \"A\"\n";
+  const BadCase cases[] = {
+      {"registry_key = '\\'", "product.registry_key \"\\\" is a lone backslash"},
+      {"registry_key = 'Vendor\\'", "product.registry_key \"Vendor\\\" ends with a backslash"},
+      {"registry_key = '\\Vendor\\Product'", "product.registry_key \"\\Vendor\\Product\" begins with a backslash"},
+      {"registry_key = 'Vendor\\\\Product'", "product.registry_key \"Vendor\\\\Product\" has two backslashes in a row"},
+      {"uninstall_key = 'Vendor\\'", "product.uninstall_key \"Vendor\\\" ends with a backslash"},
+      {"uninstall_key = '\\'", "product.uninstall_key \"\\\" is a lone backslash"},
+      {"master_product = 'Vendor\\'", "product.master_product \"Vendor\\\" ends with a backslash"},
+      // Value paths: root\key\value, the key required and whole.
+      {"[[registry]]\npath = 'HKCU\\Software\\\\Vendor\\Count'",
+       "registry[0].path \"HKCU\\Software\\\\Vendor\\Count\" has a key path that has two backslashes in a row"},
+      {"[[registry]]\npath = 'HKCU\\\\Count'", "registry[0].path \"HKCU\\\\Count\" names no key below the root key"},
+      {"[[registry]]\npath = 'HKLM\\Count'", "registry[0].path \"HKLM\\Count\" names no key below the root key"},
+      {"[[registry]]\npath = 'HKLM\\'", "registry[0].path \"HKLM\\\" names no key below the root key"},
+      {"[[registry]]\npath = '\\HKCU\\Vendor\\\\'",
+       "registry[0].path \"HKCU\\Vendor\\\\\" has a key path that ends with a backslash"},
+      {"[folders]\ninstall_dir_value = 'HKLM\\Software\\\\Folder'",
+       "folders.install_dir_value \"HKLM\\Software\\\\Folder\" has a key path that ends with a backslash"},
+      {"[folders]\ninstall_dir_value = 'HKLM\\\\Folder'",
+       "folders.install_dir_value \"HKLM\\\\Folder\" names no key below the root key"},
+      // Association keys below HKEY_CLASSES_ROOT.
+      {"[[associations]]\nextension = '\\'", "associations[0].extension \"\\\" is a lone backslash"},
+      {"[[associations]]\nextension = '.cfx\\'", "associations[0].extension \".cfx\\\" ends with a backslash"},
+      {"[[associations]]\nextension = '.cfx'\ntype_name = '!'",
+       "associations[0].type_name \"!\" names no type after \"!\""},
+      {"[[associations]]\nextension = '.cfx'\ntype_name = 'Vendor\\'",
+       "associations[0].type_name \"Vendor\\\" ends with a backslash"},
+      {"[[associations]]\nextension = '.cfx'\ntype_name = '!\\Doc'",
+       "associations[0].type_name \"!\\Doc\" begins with a backslash"},
+      {"[[associations]]\nextension = '.cfx'\nverb = 'open\\'",
+       "associations[0].verb \"open\\\" ends with a backslash"},
+  };
+  for (const BadCase& c : cases) {
+    builder::Project p;
+    std::string error;
+    const std::string text = product + c.text + "\n";
+    EXPECT_FALSE(read(text, &p, &error)) << text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << text << "\n got: " << error;
+  }
+}
+
+// What projects already write keeps working: a full path with or without its
+// leading backslash (stored with it), a key's default value ("key\"), a bare
+// value name, a "!" type name, nested key names.
+TEST_F(ProjectDir, WholeRegistryNamesAreKept) {
+  const char text[] = R"([product]
+name = "A"
+registry_key = 'Vendor\Product'
+uninstall_key = 'Vendor Product'
+[folders]
+install_dir_value = '\HKLM\Software\Vendor\Folder'
+[[registry]]
+path = 'HKCU\Software\Vendor\'
+data = "default"
+[[registry]]
+path = 'Comments'
+data = "a value of the uninstall record"
+[[registry]]
+path = '\HKCR\Vendor.Doc\Plain'
+data = "x"
+[[associations]]
+extension = '.cfx'
+type_name = '!Vendor.Doc'
+verb = 'open'
+)";
+  builder::Project p;
+  std::string error;
+  ASSERT_TRUE(read(text, &p, &error)) << error;
+  const Settings& s = p.settings;
+  EXPECT_EQ(s.ProductRegistry, "Vendor\\Product");
+  EXPECT_EQ(s.InstallDirValue, "\\HKLM\\Software\\Vendor\\Folder");
+  ASSERT_EQ(s.RegistryEntries.size(), 3u);
+  EXPECT_EQ(s.RegistryEntries[0].ValuePath, "\\HKCU\\Software\\Vendor\\");
+  EXPECT_EQ(s.RegistryEntries[1].ValuePath, "Comments");
+  EXPECT_EQ(s.RegistryEntries[2].ValuePath, "\\HKCR\\Vendor.Doc\\Plain");
+  EXPECT_EQ(s.FileAssociations.at(0).TypeName, "!Vendor.Doc");
 }
 
 TEST_F(ProjectDir, DefaultsGiveAWorkingProduct) {
