@@ -4,6 +4,7 @@
 #include "archive/data_area_errors.h"
 #include "archive/file_record_reader.h"
 #include "archive/record_assembler.h"
+#include "sg_core/checked_index.h"
 
 int walkFileRecords(const RecordWalk& walk) {
   ChunkFeeder feeder(walk.data, walk.size, walk.testChecksums, walk.packed);
@@ -20,7 +21,7 @@ int walkFileRecords(const RecordWalk& walk) {
     }
     if (walk.beforeRecord) walk.beforeRecord(walk.context, i, fileCount);
     FileRecord file;
-    int code = readFileRecord(record.data(), record.size(), (*walk.fileSizes)[static_cast<std::size_t>(i)], &file, walk.betweenFields);
+    int code = readFileRecord(record.data(), record.size(), itemAt(*walk.fileSizes, i), &file, walk.betweenFields);
     if (code != 0) return code;
     FileTarget target;
     code = computeTargetPath(&file, *walk.folders, &target);

@@ -7,6 +7,7 @@
 #include "driver/install_state.h"
 #include "driver/options.h"
 #include "driver/phases.h"
+#include "sg_core/checked_index.h"
 #include "sg_core/paths.h"
 #include "sg_core/whole_file.h"
 #include "uninstall/entries.h"
@@ -30,7 +31,7 @@ namespace {
 void saveTexts(const std::vector<std::string>& texts, const char* base) {
   for (const SavedTextFile& file : savedTextFiles(texts, base)) {
     const std::string path = JoinPath(installDir, file.name);
-    if (WriteWholeFile(path, texts[file.entry]) == 0) addUninstallEntry(path, kUninstallFile);
+    if (WriteWholeFile(path, itemAt(texts, static_cast<std::int64_t>(file.entry))) == 0) addUninstallEntry(path, kUninstallFile);
   }
 }
 

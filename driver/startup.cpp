@@ -22,13 +22,15 @@ void runStub() {
   ConnectUserInterface();
 
   if (uninstallRequested) {
-    // No crash hook here: a crash while uninstalling gets the system's own handling.
+    // No crash or fault hooks here: a crash while uninstalling gets the
+    // system's own handling, an internal fault only its box (the uninstaller
+    // writes no log).
     if (uninstallName.empty()) showUsage("Product name required");
     if (uninstallProduct(uninstallName)) scheduleSelfDeletion();
     endProcess();
   }
 
-  installCrashHook(installationCrashHook);
+  reportInstallationFaults();
   ownPath = determineOwnPath();
   runInstallation();
 }

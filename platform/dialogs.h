@@ -54,9 +54,11 @@ bool getNormalRect(WindowHandle window, Rect* out);
 bool setNormalRect(WindowHandle window, const Rect& rect);
 bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint);
 
-// Removes and dispatches every waiting message of the thread; true when a
-// WM_DESTROY or WM_QUIT was among them.
-bool dispatchPendingMessages();
+// Removes and dispatches the waiting messages of the thread, at most `limit`
+// of them (all of them for a negative limit); true when a WM_DESTROY or
+// WM_QUIT was among them.
+constexpr int kEveryWaitingMessage = -1;
+bool dispatchPendingMessages(int limit = kEveryWaitingMessage);
 
 // Installs (unless one is in place) a one-shot hook that gives the buttons
 // IDYES, IDNO and IDCANCEL of the next activated window these texts.

@@ -85,3 +85,10 @@ void noteMainThread();
 // The installation's crash callback: the report goes into errorText and the
 // installation log is written; the system's own handling follows.
 int installationCrashHook(const CrashRecord& record);
+// The installation's internal-fault hook (setInternalFaultHook): the fault's
+// text goes into errorText and the installation log is written; the fatal
+// box follows.
+void installationFaultHook(const std::string& text);
+// Start of an installation: crashes and internal faults from here on leave
+// their report in Install.LOG.
+void reportInstallationFaults();

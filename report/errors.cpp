@@ -10,6 +10,7 @@
 #include "platform/crash.h"
 #include "platform/ui.h"
 #include "report/ui_hooks.h"
+#include "sg_core/checked_index.h"
 
 const char* const setupCaption = "Vorlune Setup";
 
@@ -18,6 +19,11 @@ namespace {
 // Set while the first fatal message is on screen: a fatal error raised from
 // inside it (a window procedure, an allocation) must not stack a second box.
 bool insideFatal = false;
+
+InternalFaultHook internalFaultHook = nullptr;
+// Set while the hook runs: a fault inside it (writing the log) goes straight
+// to the box.
+bool insideFaultHook = false;
 
 // Clears the flag only if the exit did not happen (a test's exit hook
 // unwinds instead of ending the process); a real exit never comes back.
@@ -114,10 +120,37 @@ void fatalf(const char* format, ...) {
 
 void reportCorrupt(int code) { fatalf("%s", corruptText(code).c_str()); }
 
+void setInternalFaultHook(InternalFaultHook hook) { internalFaultHook = hook; }
+
+namespace {
+
+// The fatal report of an internal fault, handed to the installation first.
+[[noreturn]] void internalFault(const char* format, ...) VORLUNE_PRINTF(1, 2);
+void internalFault(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::string text = formatCut(4096, format, args);
+  va_end(args);
+  if (internalFaultHook && !insideFaultHook && !insideFatal) {
+    insideFaultHook = true;
+    struct HookGuard {
+      ~HookGuard() { insideFaultHook = false; }
+    } guard;
+    internalFaultHook(text);
+  }
+  fatal(text);
+}
+
+// Element accesses of the core library report here from the start, before
+// main() runs.
+[[maybe_unused]] const bool indexFaultsReported = (setIndexFaultHandler(indexFault), true);
+
+}  // namespace
+
 void internalError(const char* module, int line) {
-  fatalf("Internal Fatal Error\r\nModule: %s\r\nLine: %d", module ? module : "", line);
+  internalFault("Internal Fatal Error\r\nModule: %s\r\nLine: %d", module ? module : "", line);
 }
 
 void indexFault(const char* typeName, int index, int count) {
-  fatalf("Vector<%s>[%d]\r\nmax_index = %d", typeName ? typeName : "", index, count - 1);
+  internalFault("Vector<%s>[%d]\r\nmax_index = %d", typeName ? typeName : "", index, count - 1);
 }

@@ -36,8 +36,16 @@ void errorBoxf(const char* format, ...) VORLUNE_PRINTF(1, 2);
 // Consistency check of the core library failed: names the source unit and line.
 [[noreturn]] void internalError(const char* module, int line);
 // Element access outside an array: the element type's name, the index and the
-// element count.
+// element count. The core library's checked accesses (sg_core/checked_index.h)
+// end here.
 [[noreturn]] void indexFault(const char* typeName, int index, int count);
+
+// What an installation does with an internal fault before the fatal box: it
+// gets the report's text (the installation leaves it in Install.LOG). Set
+// when an installation begins; the uninstaller runs without it. A fault
+// raised while the hook runs, or while a fatal box is shown, skips it.
+using InternalFaultHook = void (*)(const std::string& text);
+void setInternalFaultHook(InternalFaultHook hook);
 
 // The installer's own name in messages; the fatal caption and the crash report
 // use it.

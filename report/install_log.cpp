@@ -26,7 +26,12 @@ void completionBox(const std::string& text, const std::string& caption) {
 
 }  // namespace
 
-std::string installLogPath() { return JoinPath(JoinPath(installDir, settings.UninstallSubdir), "Install.LOG"); }
+std::string installLogPath() {
+  // Until the installation folder is settled there is no place for the log:
+  // joined with an empty folder the name would land in the current folder.
+  if (installDir.empty()) return std::string();
+  return JoinPath(JoinPath(installDir, settings.UninstallSubdir), "Install.LOG");
+}
 
 bool appendToFile(const std::string& path, const std::string& text) {
   if (path.empty()) return false;
@@ -44,6 +49,7 @@ bool appendToFile(const std::string& path, const std::string& text) {
 
 void viewInstallLog() {
   std::string path = installLogPath();
+  if (path.empty()) return;
   std::string folder = FolderPart(plat::getModuleFileName());
   std::intptr_t result = plat::shellExecute(reportOwner(), "", path, "", folder, kShowNormal);
   if (result == kShellAccessDenied) result = plat::shellExecute(reportOwner(), "runas", path, "", folder, kShowNormal);
@@ -63,7 +69,8 @@ void writeInstallLog(bool reinstall, bool notifyUser, std::string problems) {
 
   if (notifyUser) {
     if (hadProblems) {
-      if (!automaticMode) showLog = reportQuestion(fillPattern(reportString(40), 's', path), reportString(41));
+      // Without a folder no log is written, so there is nothing to offer.
+      if (!automaticMode && !path.empty()) showLog = reportQuestion(fillPattern(reportString(40), 's', path), reportString(41));
     } else {
       std::string caption = reportString(43);
       if (!automaticMode && !flags.word1Has(kWord1NoCompletionMessage)) {

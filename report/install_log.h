@@ -28,7 +28,8 @@ bool isLogTextBlank(const std::string& text);
 // blank) after an empty line, then `problems`.
 std::string installLogSection(const LogHeader& header, const std::string& details, const std::string& problems);
 
-// Install.LOG in the uninstall folder (installDir joined with UninstallSubdir).
+// Install.LOG in the uninstall folder (installDir joined with UninstallSubdir);
+// empty while installDir is empty (no log is written then).
 std::string installLogPath();
 
 // Writes the run's section (see the definition for when) and, with

@@ -9,7 +9,7 @@
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
 
-void (*fileSearchMessagePump)() = nullptr;
+void (*fileSearchMessagePump)(int limit) = nullptr;
 
 namespace {
 
@@ -86,7 +86,7 @@ std::string searchedName(const std::string& pattern) {
 }  // namespace
 
 std::uint64_t ListFiles(std::vector<std::string>& list, bool recursive, const std::string& item) {
-  if (fileSearchMessagePump) fileSearchMessagePump();
+  if (fileSearchMessagePump) fileSearchMessagePump(kMessagesBeforeSearch);
   list.clear();
   std::string pattern = item;
   if (cutSubfolderSwitch(pattern, true)) recursive = true;

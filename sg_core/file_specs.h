@@ -27,6 +27,9 @@ std::uint64_t ListFiles(std::vector<std::string>& list, bool recursive, const st
 // combined with the base; absolute and network paths stay as they are.
 bool ResolveRelative(std::string& path, const std::string& base);
 
-// Set by the user interface: handles up to 100 waiting window messages, so
-// that a long recursive search does not freeze the wizard. May stay null.
-extern void (*fileSearchMessagePump)();
+// Set by the user interface: handles up to `limit` waiting window messages.
+// Every search begins with it (limit kMessagesBeforeSearch), so that a long
+// recursive search does not freeze the wizard, while a flood of messages
+// cannot hold the search up. May stay null.
+constexpr int kMessagesBeforeSearch = 100;
+extern void (*fileSearchMessagePump)(int limit);

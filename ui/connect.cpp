@@ -14,5 +14,5 @@ void ConnectUserInterface() {
   endProcessHooks.destroyProgressWindow = DestroyProgressWindow;
   endProcessHooks.dispatchMessages = [] { PumpMessages(); };
   // Long file searches keep the windows painted.
-  fileSearchMessagePump = [] { PumpMessages(); };
+  fileSearchMessagePump = [](int limit) { PumpMessages(limit); };
 }

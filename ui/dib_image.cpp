@@ -3,13 +3,14 @@
 
 #include <cstring>
 
+#include "sg_core/checked_index.h"
 #include "sg_core/little_endian.h"
 
 namespace {
 
 std::uint32_t le16(const std::string& d, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at])) |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(d[at + 1])) << 8;
+  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(itemAt(d, at))) |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(itemAt(d, at + 1))) << 8;
 }
 
 constexpr std::uint32_t kBiBitFields = 3;

@@ -114,4 +114,4 @@ void WaitPhaseDelay(int milliseconds) {
   }
 }
 
-bool PumpMessages() { return plat::dispatchPendingMessages(); }
+bool PumpMessages(int limit) { return plat::dispatchPendingMessages(limit); }

@@ -30,5 +30,6 @@ void RestartPhaseTimer();
 // Outside automatic mode waits, dispatching messages, until `milliseconds`
 // have passed since the phase timer last restarted.
 void WaitPhaseDelay(int milliseconds);
-// Dispatches waiting messages; true when a destroy or quit message went by.
-bool PumpMessages();
+// Dispatches the waiting messages (at most `limit` when it is not negative);
+// true when a destroy or quit message went by.
+bool PumpMessages(int limit = -1);

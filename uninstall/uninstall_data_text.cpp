@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sg_core/checked_index.h"
+
 namespace {
 
 const char kStringsHeader[] = "[Strings]";
@@ -152,7 +154,7 @@ UninstallContent parseUninstallData(const std::string& text) {
   std::vector<Line> lines = splitLines(text);
   Section section = Section::Entries;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string line = lines[i].text;
+    std::string line = itemAt(lines, i).text;
     trimEnd(line);
     if (sectionHeader(line, &section)) continue;
     switch (section) {
@@ -172,11 +174,11 @@ UninstallContent parseUninstallData(const std::string& text) {
         std::string value;
         Section ignored;
         while (i + 1 < lines.size()) {
-          std::string next = lines[i + 1].text;
+          std::string next = itemAt(lines, i + 1).text;
           if (!next.empty() && next[0] == '~') break;
           trimEnd(next);
           if (sectionHeader(next, &ignored)) break;
-          value += lines[++i].raw;
+          value += itemAt(lines, ++i).raw;
         }
         trimEnd(value);
         if (n >= 1 && n <= 1000) out.strings[n] = value;

@@ -21,6 +21,7 @@
 #include "report/errors.h"
 #include "report/install_log.h"
 #include "report/ui_hooks.h"
+#include "sg_core/checked_index.h"
 #include "sg_core/file_tests.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
@@ -64,7 +65,7 @@ void loadStrings(const UninstallContent& content) {
   table.currentLanguage = 0;
   int highest = content.strings.empty() ? 0 : content.strings.rbegin()->first;
   table.LanguageStrings.assign(static_cast<std::size_t>(highest) + 1, std::vector<std::string>(1));
-  for (const auto& entry : content.strings) table.LanguageStrings[entry.first][0] = entry.second;
+  for (const auto& entry : content.strings) itemAt(itemAt(table.LanguageStrings, entry.first), 0) = entry.second;
 }
 
 void readRecord(Run& run, const std::string& name) {

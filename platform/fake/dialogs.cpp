@@ -227,6 +227,7 @@ const std::vector<MoveCall>& moveCalls() { return ds().moves; }
 
 void queueMessage(std::function<bool()> action) { ds().queue.push_back(std::move(action)); }
 int pumpCount() { return ds().pumps; }
+std::size_t queuedMessageCount() { return ds().queue.size(); }
 
 const std::vector<ButtonTextHook>& buttonTextHooks() { return ds().hooks; }
 const std::vector<bool>& waitCursorCalls() { return ds().cursors; }
@@ -367,10 +368,16 @@ bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool r
   return true;
 }
 
-bool dispatchPendingMessages() {
+bool dispatchPendingMessages(int limit) {
   ++ds().pumps;
   std::vector<std::function<bool()>> pending;
   pending.swap(ds().queue);
+  // What lies beyond the limit stays queued, ahead of anything the
+  // delivered messages queue themselves.
+  if (limit >= 0 && pending.size() > static_cast<std::size_t>(limit)) {
+    ds().queue.assign(pending.begin() + limit, pending.end());
+    pending.resize(static_cast<std::size_t>(limit));
+  }
   bool ending = false;
   for (auto& action : pending)
     if (action()) ending = true;

@@ -62,9 +62,11 @@ struct MoveCall {
 };
 const std::vector<MoveCall>& moveCalls();
 
-// What the next dispatchPendingMessages delivers: each action runs once;
-// one that returns true stands for a WM_DESTROY or WM_QUIT in the queue.
+// What the next dispatchPendingMessages delivers (up to its limit, in
+// order): each action runs once; one that returns true stands for a
+// WM_DESTROY or WM_QUIT in the queue.
 void queueMessage(std::function<bool()> action);
+std::size_t queuedMessageCount();  // queued and not yet delivered
 int pumpCount();  // dispatchPendingMessages calls so far
 
 struct ButtonTextHook {

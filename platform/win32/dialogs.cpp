@@ -122,10 +122,11 @@ bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool r
   return MoveWindow(hwnd(window), x, y, width, height, repaint) != 0;
 }
 
-bool dispatchPendingMessages() {
+bool dispatchPendingMessages(int limit) {
   bool ending = false;
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  for (int dispatched = 0; limit < 0 || dispatched < limit; ++dispatched) {
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) break;
     if (message.message == WM_DESTROY || message.message == WM_QUIT) ending = true;
     TranslateMessage(&message);
     DispatchMessageA(&message);

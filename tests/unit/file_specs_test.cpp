@@ -120,12 +120,17 @@ TEST_F(FileSpecs, AppendsToTheCallersList) {
 
 TEST_F(FileSpecs, ListFilesTotalsSizesAndPumpsMessages) {
   static int pumps = 0;
+  static int lastLimit = 0;
   pumps = 0;
-  fileSearchMessagePump = [] { ++pumps; };
+  fileSearchMessagePump = [](int limit) {
+    ++pumps;
+    lastLimit = limit;
+  };
   std::vector<std::string> list = {"old"};
   EXPECT_EQ(ListFiles(list, false, "C:\\App\\*.tmp"), 6u);
   EXPECT_EQ(joined(list), "C:\\App\\a.tmp,C:\\App\\b.tmp");
   EXPECT_EQ(pumps, 1);
+  EXPECT_EQ(lastLimit, 100);  // a bounded pump: a flood of messages cannot hold the search up
   EXPECT_EQ(ListFiles(list, true, "C:\\App\\*.tmp"), 14u);
   EXPECT_EQ(pumps, 1 + 4);  // C:\App, folder.tmp, sub, sub\deep
   fileSearchMessagePump = nullptr;

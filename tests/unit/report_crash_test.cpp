@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "archive/settings.h"
 #include "driver/options.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_crash.h"
 #include "report/crash_report.h"
+#include "report/errors.h"
 #include "report/install_log.h"
+#include "sg_core/checked_index.h"
 
 namespace {
 
@@ -391,6 +394,105 @@ TEST_F(CrashSystem, InstallationHookWritesTheReportIntoTheLog) {
   EXPECT_NE(errorText.find("INSTALLER CRASHED!"), std::string::npos);
   logText.clear();
   errorText.clear();
+}
+
+// --- What an installation does with crashes and internal faults ---------------
+
+const char* const kFaultLog = "C:\\Program Files\\Demo\\uninst\\Install.LOG";
+
+class InstallationFaults : public CrashSystem {
+ protected:
+  void SetUp() override {
+    CrashSystem::SetUp();
+    settings = Settings();
+    commandLineOptions = CommandLineOptions();
+    installDir = "C:\\Program Files\\Demo";
+    productName = "Demo";
+    settings.UninstallSubdir = "uninst";
+    settings.ProductFlags.setWord1(kWord1UninstallSupport, true);
+    fake::makeFolder("C:\\Program Files\\Demo\\uninst");
+    logText = "Copied a\r\n";
+    errorText.clear();
+    reportInstallationFaults();
+  }
+  void TearDown() override {
+    setInternalFaultHook(nullptr);
+    logText.clear();
+    errorText.clear();
+  }
+  template <typename F>
+  static std::uint32_t exitCodeOf(F run) {
+    try {
+      run();
+    } catch (const fake::ProcessExit& e) {
+      return e.code;
+    }
+    ADD_FAILURE() << "the process did not end";
+    return 0xFFFFFFFFu;
+  }
+};
+
+TEST_F(InstallationFaults, ACrashBeforeTheFolderIsKnownWritesNoFile) {
+  installDir.clear();
+  settings.UninstallSubdir.clear();  // the bare name would land in the current folder
+  const std::string before = fake::listTree();
+  CrashRecord record = accessViolation(0x401000, 0, 0);
+  record.registers[kRegEbp] = 0;
+  EXPECT_EQ(installationCrashHook(record), plat::kExceptionContinueSearch);
+  EXPECT_EQ(fake::listTree(), before);  // nothing in the current folder either
+  EXPECT_TRUE(fake::messageBoxes().empty());
+  EXPECT_NE(errorText.find("\r\nINSTALLER CRASHED!\r\nDescription: Illegal memory access.\r\n"), std::string::npos);
+}
+
+TEST_F(InstallationFaults, InternalFaultsLeaveTheirReportInTheLogBeforeTheBox) {
+  static bool logBeforeBox = false;
+  struct Case {
+    void (*raise)();
+    const char* text;
+  } cases[] = {
+      {[] { internalError("stdlib", 33); }, "Internal Fatal Error\r\nModule: stdlib\r\nLine: 33"},
+      {[] { indexFault("FileRecord", 7, 7); }, "Vector<FileRecord>[7]\r\nmax_index = 6"},
+      {[] {
+         std::vector<int> three(3);
+         itemAt(three, 3) = 1;
+       },
+       "Vector<int>[3]\r\nmax_index = 2"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(fake::crashMachine().filter, &crashFilter);
+    logBeforeBox = false;
+    fake::crashMachine().onArrowCursor = [] { logBeforeBox = fake::exists(kFaultLog); };
+    EXPECT_EQ(exitCodeOf(c.raise), 1u) << c.text;
+    EXPECT_TRUE(logBeforeBox) << c.text;
+    ASSERT_EQ(fake::messageBoxes().size(), 1u) << c.text;
+    EXPECT_EQ(fake::messageBoxes()[0].text, c.text);
+    EXPECT_EQ(fake::messageBoxes()[0].caption, "FATAL ERROR - Vorlune Setup");
+    const std::string log = fake::fileContent(kFaultLog);
+    EXPECT_EQ(log.rfind("\r\nInstallation log for: Demo\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find("Install type: New\r\n"), std::string::npos) << log;
+    const std::string tail = std::string("\r\nCopied a\r\n\r\nINSTALLER CRASHED!\r\n") + c.text + "\r\n";
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << log;
+  }
+}
+
+TEST_F(InstallationFaults, AnInternalFaultBeforeTheFolderIsKnownShowsOnlyTheBox) {
+  installDir.clear();
+  settings.UninstallSubdir.clear();  // the bare name would land in the current folder
+  const std::string before = fake::listTree();
+  EXPECT_EQ(exitCodeOf([] { internalError("stdlib", 33); }), 1u);
+  EXPECT_EQ(fake::listTree(), before);
+  ASSERT_EQ(fake::messageBoxes().size(), 1u);
+  EXPECT_EQ(fake::messageBoxes()[0].text, "Internal Fatal Error\r\nModule: stdlib\r\nLine: 33");
+}
+
+TEST_F(InstallationFaults, OtherFatalErrorsWriteNoLog) {
+  EXPECT_EQ(exitCodeOf([] { reportCorrupt(61); }), 1u);
+  EXPECT_EQ(exitCodeOf([] { fatal("Failed to create the installer's window."); }), 1u);
+  EXPECT_FALSE(fake::exists(kFaultLog));
+  EXPECT_EQ(fake::messageBoxes().size(), 2u);
+  EXPECT_TRUE(errorText.empty());
 }
 
 }  // namespace

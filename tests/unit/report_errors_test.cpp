@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "archive/settings.h"
 #include "driver/options.h"
@@ -142,6 +143,62 @@ TEST_F(ReportErrors, FatalTexts) {
     EXPECT_EQ(onlyBox().text, c.text);
     EXPECT_EQ(onlyBox().caption, "FATAL ERROR - Vorlune Setup");
   }
+}
+
+std::vector<std::string> hookTexts;
+void recordingFaultHook(const std::string& text) { hookTexts.push_back(text); }
+
+TEST_F(ReportErrors, InternalFaultsReachTheInstallationHookFirst) {
+  struct Case {
+    void (*raise)();
+    bool hooked;
+  } cases[] = {
+      {[] { internalError("sg_string", 812); }, true},
+      {[] { indexFault("FileRecord", 7, 7); }, true},
+      {[] { fatal("Failed to create the installer's window."); }, false},
+      {[] { reportCorrupt(61); }, false},
+  };
+  for (const Case& c : cases) {
+    fake::reset();
+    hookTexts.clear();
+    setInternalFaultHook(recordingFaultHook);
+    EXPECT_EQ(exitCodeOf(c.raise), 1u);
+    setInternalFaultHook(nullptr);
+    ASSERT_EQ(hookTexts.size(), c.hooked ? 1u : 0u) << onlyBox().text;
+    if (c.hooked) {
+      EXPECT_EQ(hookTexts[0], onlyBox().text);
+    }
+  }
+}
+
+TEST_F(ReportErrors, AFaultInsideTheHookGoesStraightToTheBox) {
+  static int hookRuns = 0;
+  hookRuns = 0;
+  setInternalFaultHook([](const std::string&) {
+    ++hookRuns;
+    indexFault("char", 9, 4);  // writing the log faults again
+  });
+  EXPECT_EQ(exitCodeOf([] { internalError("sg_string", 812); }), 1u);
+  EXPECT_EQ(hookRuns, 1);
+  EXPECT_EQ(onlyBox().text, "Vector<char>[9]\r\nmax_index = 3");
+  // The guard is released: the next fault runs the hook again.
+  fake::reset();
+  EXPECT_EQ(exitCodeOf([] { internalError("sg_string", 813); }), 1u);
+  EXPECT_EQ(hookRuns, 2);
+  setInternalFaultHook(nullptr);
+}
+
+TEST_F(ReportErrors, AFaultWhileAFatalBoxIsShownSkipsTheHook) {
+  hookTexts.clear();
+  setInternalFaultHook(recordingFaultHook);
+  fake::crashMachine().onArrowCursor = [] {
+    fake::crashMachine().onArrowCursor = nullptr;
+    internalError("sg_string", 812);
+  };
+  EXPECT_EQ(exitCodeOf([] { fatal("first"); }), 1u);
+  setInternalFaultHook(nullptr);
+  EXPECT_TRUE(hookTexts.empty());
+  EXPECT_TRUE(fake::messageBoxes().empty());
 }
 
 TEST_F(ReportErrors, CorruptReportUsesBuiltInTextWithoutLanguageTable) {

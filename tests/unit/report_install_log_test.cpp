@@ -106,6 +106,38 @@ TEST_F(InstallLog, PathJoinsInstallFolderAndUninstallSubfolder) {
   EXPECT_EQ(installLogPath(), "C:\\Program Files\\Demo\\Install.LOG");
 }
 
+TEST_F(InstallLog, NoInstallationFolderYetWritesNoFileAnywhere) {
+  // Before the folder step the log has no place: joined with an empty
+  // folder its name would point into the current folder (C:\Setup here).
+  struct Case {
+    const char* subfolder;
+    bool notifyUser;
+    const char* problems;
+    std::size_t boxes;  // the completion notice stays; no offer to view a log
+  } cases[] = {
+      {"", false, "\r\nINSTALLER CRASHED!\r\nDescription: \r\n", 0},  // the crash hook's call
+      {"uninst", false, "\r\nINSTALLER CRASHED!\r\nDescription: \r\n", 0},
+      {"", true, "Problem\r\n\r\n", 0},
+      {"", true, "", 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    installDir.clear();
+    settings.UninstallSubdir = c.subfolder;
+    flag1(kWord1AlwaysWriteLog);
+    fake::makeFolder("C:\\Setup\\uninst");
+    fake::answerMessageBoxes({plat::kIdYes});
+    const std::string before = fake::listTree();
+    EXPECT_EQ(installLogPath(), "");
+    writeInstallLog(false, c.notifyUser, c.problems);
+    EXPECT_EQ(fake::listTree(), before) << c.subfolder << c.notifyUser << c.problems;
+    EXPECT_EQ(fake::messageBoxes().size(), c.boxes) << c.subfolder << c.notifyUser << c.problems;
+    viewInstallLog();
+    EXPECT_TRUE(fake::shellExecuteCalls().empty());
+    EXPECT_TRUE(fake::processStarts().empty());
+  }
+}
+
 TEST_F(InstallLog, CleanRunWithoutAlwaysWriteShowsCompletionAndWritesNothing) {
   logText = "a >>> b\r\n";
   writeInstallLog(false, true, errorText);

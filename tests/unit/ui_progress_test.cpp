@@ -2,6 +2,7 @@
 
 #include "driver/end_process.h"
 #include "resources/dialog_ids.h"
+#include "sg_core/file_specs.h"
 #include "tests/unit/ui_test_support.h"
 #include "ui/background_window.h"
 #include "ui/pages.h"
@@ -89,6 +90,33 @@ TEST_F(ProgressTest, StatusAndPositionReachTheWindowAndPump) {
   EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "3 of 7");
   SetProgressPosition(55);
   EXPECT_EQ(fake::pumpCount(), before + 3);
+}
+
+TEST_F(ProgressTest, FileSearchDispatchesAtMost100WaitingMessages) {
+  fake::putFile("C:\\App\\a.txt", "a");
+  static int delivered = 0;
+  delivered = 0;
+  for (int i = 0; i < 150; ++i)
+    fake::queueMessage([] {
+      ++delivered;
+      return false;
+    });
+  std::vector<std::string> found;
+  ResolveFileSpecs("C:\\App\\*.txt", found, "");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(delivered, 100);
+  EXPECT_EQ(fake::queuedMessageCount(), 50u);
+  // The next search takes the rest; the progress window's pump takes all.
+  ResolveFileSpecs("C:\\App\\*.txt", found, "");
+  EXPECT_EQ(delivered, 150);
+  for (int i = 0; i < 150; ++i)
+    fake::queueMessage([] {
+      ++delivered;
+      return false;
+    });
+  SetProgressPosition(20);
+  EXPECT_EQ(delivered, 300);
+  EXPECT_EQ(fake::queuedMessageCount(), 0u);
 }
 
 TEST_F(ProgressTest, PhaseDelayWaitsFromTheTimerStart) {
