@@ -215,7 +215,9 @@ namespace {
 // delete, write DAC, write owner.
 constexpr std::uint32_t kWriteRights = 0x2 | 0x4 | 0x20 | 0x10000 | 0x40000 | 0x80000;
 
-bool writeRefused(std::uint32_t access, const RegKeyPtr& key) { return (access & kWriteRights) && regWriteDenied(key.get()); }
+bool writeRefused(std::uint32_t access, const RegKeyPtr& key) {
+  return (access & kWriteRights) && regWriteDenied(key.get());
+}
 
 // The key behind a handle, with the access it was opened with; 0 or an error.
 std::int32_t keyOf(KeyHandle h, RegKeyPtr* key, std::uint32_t* access) {
