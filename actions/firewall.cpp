@@ -3,8 +3,8 @@
 // installs normally.
 #include "actions/firewall.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "actions/folder_variables.h"
 #include "actions/format_text.h"
@@ -19,6 +19,7 @@ std::string firewallLines;
 namespace {
 
 constexpr int kBadRuleLine = 90;
+constexpr int kLastPort = 65535;
 
 bool allDigits(const std::string& text) {
   if (text.empty()) return false;
@@ -39,6 +40,16 @@ bool openPort(int port, int protocols, const std::string& name) {
     done = code == 0;
   }
   return done;
+}
+
+// A port rule: a number outside the port range opens nothing.
+bool openPortRule(const std::string& portField, const std::string& protocolField, const std::string& name) {
+  const int port = FirewallPort(portField);
+  if (port == 0) {
+    logText += FormatText("Failed to open firewall port %s: not a port number from 1 to 65535\r\n", portField.c_str());
+    return false;
+  }
+  return openPort(port, FirewallNumber(protocolField), name);
 }
 
 bool allowProgram(std::string path, const std::string& name) {
@@ -88,6 +99,26 @@ std::vector<std::string> SplitFirewallLine(const std::string& line) {
   return pieces;
 }
 
+std::int32_t FirewallNumber(const std::string& field) {
+  std::size_t at = 0;
+  while (at < field.size() && std::isspace(static_cast<unsigned char>(field[at]))) ++at;
+  bool negative = false;
+  if (at < field.size() && (field[at] == '+' || field[at] == '-')) negative = field[at++] == '-';
+  // The magnitude stops growing at 2^31, which covers both ends of int32.
+  constexpr std::int64_t kCap = std::int64_t{INT32_MAX} + 1;
+  std::int64_t magnitude = 0;
+  for (; at < field.size() && std::isdigit(static_cast<unsigned char>(field[at])); ++at)
+    magnitude = std::min(kCap, magnitude * 10 + (field[at] - '0'));
+  const std::int64_t value = negative ? -magnitude : std::min(magnitude, std::int64_t{INT32_MAX});
+  return static_cast<std::int32_t>(value);
+}
+
+int FirewallPort(const std::string& field) {
+  if (!allDigits(field)) return 0;
+  const std::int32_t port = FirewallNumber(field);
+  return port >= 1 && port <= kLastPort ? port : 0;
+}
+
 void AddFirewallRules() {
   if (settings.FirewallRules.empty()) return;
   if (int code = plat::firewallConnect()) {
@@ -99,8 +130,7 @@ void AddFirewallRules() {
     if (pieces.size() != 4) reportCorrupt(kBadRuleLine);
     const std::string& subject = pieces[0];
     const std::string& name = pieces[1];
-    bool done = allDigits(subject) ? openPort(std::atoi(subject.c_str()), std::atoi(pieces[2].c_str()), name)
-                                   : allowProgram(subject, name);
+    bool done = allDigits(subject) ? openPortRule(subject, pieces[2], name) : allowProgram(subject, name);
     if (done && pieces[3].find('1') == std::string::npos) firewallLines += line;
   }
   plat::firewallDisconnect();

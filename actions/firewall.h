@@ -1,6 +1,7 @@
 // Windows Firewall exceptions: opened ports and allowed programs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ std::vector<std::string> SplitFirewallLines(const std::string& text);
 // Splits a rule line at every ";", dropping empty pieces; the line break
 // stays with the last piece.
 std::vector<std::string> SplitFirewallLine(const std::string& line);
+// The number at the start of a rule field as the C library's atoi reads it
+// (leading blanks, an optional sign, digits; no digits give 0), except that
+// it never overflows: a value past the int32 range stays at that end of it,
+// however many digits follow. Used for the protocol bits.
+std::int32_t FirewallNumber(const std::string& field);
+// The port a rule's first field names: digits only and 1 to 65535; 0 for
+// anything else, a long run of digits included. Installer and uninstaller
+// both read ports through it.
+int FirewallPort(const std::string& field);
 
 // Opens the ports and allows the programs of the settings' FirewallRules.
 // A line that does not give exactly four pieces (port or program, name,

@@ -130,6 +130,11 @@ constexpr std::int32_t kMaxRecordCount = 10000;     // associations, shortcuts, 
 constexpr std::int32_t kMaxLanguageCount = 200;
 constexpr std::int32_t kMaxStringCount = 10000;
 constexpr std::size_t kReservedSize = 20;
+// TitleSize and SubtitleSize, factors of 26 and 16 points. The reader takes
+// any number (setups exist with every value); the builder refuses others
+// and the window clamps them, so that the font-size search, which shrinks a
+// point at a time, stays short.
+constexpr double kMaxTextSizeFactor = 20.0;
 
 struct Settings {
   ::ProductFlags ProductFlags;  // the field bears its type's name

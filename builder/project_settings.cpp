@@ -108,7 +108,7 @@ void readSystem(TableReader& t, Settings& s) {
 void readWindow(TableReader& t, ProjectContext& c, Settings& s) {
   t.text("taskbar_text", s.TaskbarText);
   t.text("title", s.DisplayTitle);
-  t.real("title_size", s.TitleSize);
+  t.real("title_size", s.TitleSize, 0, kMaxTextSizeFactor);
   t.colour("title_color", s.TitleColor);
   t.integer("title_shadow", s.TitleShadow, 0, 255);
   t.integer("title_position", s.TitlePosition, 0, 255);
@@ -133,7 +133,7 @@ void readWindow(TableReader& t, ProjectContext& c, Settings& s) {
     TableReader st(*sub, t.path("subtitle"), t.diagnostics());
     st.integer("position", s.SubtitlePosition, 1, 255);
     st.colour("color", s.SubtitleColor);
-    st.real("size", s.SubtitleSize);
+    st.real("size", s.SubtitleSize, 0, kMaxTextSizeFactor);
     st.text("text", s.SubtitleText);
     st.text("font", s.SubtitleFont);
     if (s.SubtitlePosition == 0) t.problem(*sub, "window.subtitle needs a position (1 to 255)");

@@ -3,11 +3,23 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "builder/ansi_text.h"
 
 namespace builder {
+
+namespace {
+
+// A limit as people write it: 20, 0.5.
+std::string numberText(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+}  // namespace
 
 void Diagnostics::at(const toml::source_region& where, const std::string& message) {
   lines_.push_back(source_ + ":" + std::to_string(where.begin.line) + ":" + std::to_string(where.begin.column) +
@@ -77,15 +89,22 @@ bool TableReader::boolean(const char* key, bool& out) {
   return true;
 }
 
-bool TableReader::real(const char* key, double& out) {
+bool TableReader::real(const char* key, double& out, double min, double max) {
   const toml::node* n = node(key);
   if (!n) return true;
+  double v;
   if (n->is_integer())
-    out = static_cast<double>(n->as_integer()->get());
+    v = static_cast<double>(n->as_integer()->get());
   else if (n->is_floating_point())
-    out = n->as_floating_point()->get();
+    v = n->as_floating_point()->get();
   else
     return wrongType(*n, key, "a number");
+  // TOML has inf and nan; the comparison also refuses nan.
+  if (!(v >= min && v <= max)) {
+    problem(*n, path(key) + " must be a number from " + numberText(min) + " to " + numberText(max));
+    return false;
+  }
+  out = v;
   return true;
 }
 

@@ -42,7 +42,8 @@ class TableReader {
 
   bool text(const char* key, std::string& out);  // converted to code page 1252
   bool boolean(const char* key, bool& out);
-  bool real(const char* key, double& out);
+  // A finite number (an integer is taken too) from min to max.
+  bool real(const char* key, double& out, double min, double max);
   bool integer(const char* key, std::int64_t& out, std::int64_t min, std::int64_t max);
   template <typename T>
   bool integer(const char* key, T& out, std::int64_t min, std::int64_t max) {

@@ -77,6 +77,13 @@ void countWithin(BlockWriter& w, std::size_t count, std::size_t limit, const cha
   w.number(static_cast<std::int32_t>(count <= limit ? count : 0));
 }
 
+// A text size factor: the window clamps others, but a setup should carry
+// what it shows. NaN fails the comparison as well.
+void sizeFactor(BlockWriter& w, double factor, const char* field) {
+  w.check(factor >= 0 && factor <= kMaxTextSizeFactor, field, "not a number from 0 to 20");
+  w.real(factor);
+}
+
 void writeLists(BlockWriter& w, const Settings& s) {
   w.check(s.FileDeletions.size() <= kMaxFileDeletions, "FileDeletions", "more than 1001 records");
   for (std::size_t i = 0; i < s.FileDeletions.size(); ++i) {
@@ -174,7 +181,7 @@ bool writeSettings(const Settings& s, std::string* block, std::string* error) {
   w.number(s.ProductFlags.value);
   w.text(s.TaskbarText, "TaskbarText");
   w.text(s.DisplayTitle, "DisplayTitle");
-  w.real(s.TitleSize);
+  sizeFactor(w, s.TitleSize, "TitleSize");
   w.number(s.DialogPosition);
   w.check(s.PhaseDelay <= kMaxPhaseDelay, "PhaseDelay", "above 9999");
   w.number(s.PhaseDelay);
@@ -213,7 +220,7 @@ bool writeSettings(const Settings& s, std::string* block, std::string* error) {
   w.number(s.SubtitlePosition);
   if (s.SubtitlePosition != 0) {
     w.number(s.SubtitleColor);
-    w.real(s.SubtitleSize);
+    sizeFactor(w, s.SubtitleSize, "SubtitleSize");
     w.text(s.SubtitleText, "SubtitleText");
     w.text(s.SubtitleFont, "SubtitleFont");
   } else {

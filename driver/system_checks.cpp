@@ -105,9 +105,11 @@ void readPreviousInstall() {
   previousInstall = PreviousInstall();
   if (!settings.ProductFlags.word1Has(kWord1UninstallSupport)) return;
   plat::KeyHandle key = 0;
+  // Only read here: asking for write access as well would make a user
+  // without rights to change HKLM (a run without elevation) miss the
+  // earlier installation altogether.
   if (!IsBlankName(uninstallName) &&
-      plat::regOpenKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(uninstallName),
-                         plat::kKeyRead | plat::kKeyWrite, &key) == 0) {
+      plat::regOpenKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(uninstallName), plat::kKeyRead, &key) == 0) {
     previousInstall.location = readRecordText(key, "InstallLocation");
     previousInstall.version = readRecordText(key, "DisplayVersion");
     previousInstall.sharedFiles = readRecordText(key, "SharedFiles");

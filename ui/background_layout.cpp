@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "archive/settings.h"
 #include "report/errors.h"
 
 namespace {
@@ -162,6 +163,11 @@ std::int32_t LineX(int alignment, std::int32_t x0, std::int32_t available, std::
 
 std::int32_t PixelHeight(int logPixelsY, double points) {
   return static_cast<std::int32_t>(logPixelsY * points * (1.0 / 72));
+}
+
+double BoundedTextSizeFactor(double factor) {
+  if (std::isnan(factor)) return 1.0;
+  return std::clamp(factor, 0.0, kMaxTextSizeFactor);
 }
 
 std::vector<std::string> SplitFaceList(const std::string& list) {

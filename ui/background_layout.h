@@ -72,6 +72,11 @@ std::int32_t TextTopFor(int position, std::int32_t clientHeight, std::int32_t bl
 std::int32_t LineX(int alignment, std::int32_t x0, std::int32_t available, std::int32_t lineWidth);
 // Font height in pixels for `points` at `logPixelsY` dots per inch.
 std::int32_t PixelHeight(int logPixelsY, double points);
+// A TitleSize or SubtitleSize as the window draws it: 0 (the font's
+// default height) to kMaxTextSizeFactor. The settings may carry any double:
+// NaN gives the default factor 1, a negative factor (also -inf) 0, one
+// above the limit (also +inf) the limit.
+double BoundedTextSizeFactor(double factor);
 
 // The face-name list split at commas, each piece trimmed of blanks, CR, LF
 // and tabs (empty pieces kept, they are never installed).

@@ -23,6 +23,8 @@ bool IsFontInstalled(const std::string& face);
 
 // Draws one of the window's texts with its font choice, shrinking, corner
 // and shadow. `shadow` says whether the black copy is drawn at all.
+// `points` must be finite and moderate (see BoundedTextSizeFactor): the
+// search shrinks from it a point at a time.
 void DrawBackgroundText(std::uintptr_t window, std::uintptr_t dc, const std::string& text,
                         const std::string& faceList, double points, std::uint32_t color, int position,
                         std::int32_t offset, bool shadow);

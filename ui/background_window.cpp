@@ -84,10 +84,12 @@ void PaintBackgroundTexts(std::uintptr_t window, std::uintptr_t dc) {
   const BackgroundSettings& b = backgroundSettings;
   const bool shadow = b.TitleShadow != 0;
   const std::string& title = b.DisplayTitle.empty() ? b.FallbackTitle : b.DisplayTitle;
-  DrawBackgroundText(window, dc, title, b.TitleFont, 26.0 * b.TitleSize, b.TitleColor, b.TitlePosition,
-                     b.TitleShadow, shadow);
-  DrawBackgroundText(window, dc, b.SubtitleText, b.SubtitleFont, 16.0 * b.SubtitleSize, b.SubtitleColor,
-                     b.SubtitlePosition, 0, shadow);
+  // The sizes come from the settings block unchecked: an infinite or huge
+  // factor would keep the font-size search going for ever.
+  DrawBackgroundText(window, dc, title, b.TitleFont, 26.0 * BoundedTextSizeFactor(b.TitleSize), b.TitleColor,
+                     b.TitlePosition, b.TitleShadow, shadow);
+  DrawBackgroundText(window, dc, b.SubtitleText, b.SubtitleFont, 16.0 * BoundedTextSizeFactor(b.SubtitleSize),
+                     b.SubtitleColor, b.SubtitlePosition, 0, shadow);
 }
 
 std::intptr_t BackgroundWindowProc(std::uintptr_t window, std::uint32_t message, std::uintptr_t wParam,

@@ -19,6 +19,14 @@ constexpr std::uint32_t kBiBitFields = 3;
 
 std::int64_t DibStride(std::int64_t width, std::int64_t bitCount) { return (((width * bitCount + 7) >> 3) + 3) / 4 * 4; }
 
+bool DibPixelBytes(std::int64_t width, std::int64_t bitCount, std::int64_t rows, std::int64_t* bytes) {
+  if (width < 0 || bitCount < 0 || rows < 0 || width > INT32_MAX || bitCount > INT32_MAX) return false;
+  const std::int64_t stride = DibStride(width, bitCount);  // below 2^62: no overflow
+  if (stride != 0 && rows > INT32_MAX / stride) return false;
+  *bytes = stride * rows;
+  return true;
+}
+
 void DibImage::Reset() {
   width = height = bitCount = colorCount = paletteEntrySize = bitsOffset = 0;
   data.clear();
@@ -53,9 +61,16 @@ bool DibImage::Parse(bool needPixels) {
     Reset();
     return false;
   }
-  if (pixelBytes == 0) {
-    const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
-    pixelBytes = width > 0 && bitCount > 0 ? DibStride(width, bitCount) * rows : 0;
+  // A top-down image keeps its row count negated; the lowest int32 has no
+  // positive counterpart, and drawing takes the count's absolute value.
+  if (height == INT32_MIN) {
+    Reset();
+    return false;
+  }
+  const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
+  if (pixelBytes == 0 && width > 0 && bitCount > 0 && !DibPixelBytes(width, bitCount, rows, &pixelBytes)) {
+    Reset();
+    return false;
   }
   const std::int64_t offset = headerSize + paletteEntrySize * colors;
   // Drawing hands the rows to the system as they stand: a palette or rows

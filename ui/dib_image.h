@@ -8,8 +8,15 @@
 
 #include "ui/background_layout.h"
 
-// Bytes per pixel row of a bitmap w pixels wide with b bits per pixel.
+// Bytes per pixel row of a bitmap w pixels wide with b bits per pixel
+// (both within 32 bits, so the product cannot overflow).
 std::int64_t DibStride(std::int64_t width, std::int64_t bitCount);
+// The bytes of `rows` uncompressed rows (stride x rows) into `bytes`. False
+// when a number is negative, width or bit count is above INT32_MAX, or the
+// size exceeds what a picture in memory may hold (INT32_MAX bytes): the
+// numbers come from picture files, and stride x rows of such numbers can
+// overflow 64 bits.
+bool DibPixelBytes(std::int64_t width, std::int64_t bitCount, std::int64_t rows, std::int64_t* bytes);
 
 struct DibImage {
   std::int32_t width = 0;   // <= 0: empty

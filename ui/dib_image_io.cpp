@@ -36,11 +36,12 @@ bool DibImage::LoadFromResource(int id) {
   const auto h = static_cast<std::int32_t>(LoadLittleEndian32(info + 8));
   const std::int64_t rows = std::abs(static_cast<std::int64_t>(h));
   const int reportedBits = info[14] | info[15] << 8;
-  ok = ok && w > 0 && DibStride(w, reportedBits) * rows == LoadLittleEndian32(info + 20);
+  std::int64_t reportedSize = 0, size24 = 0;
+  ok = ok && w > 0 && DibPixelBytes(w, reportedBits, rows, &reportedSize) &&
+       reportedSize == LoadLittleEndian32(info + 20);
   // Asked for as 24-bit rows whatever the bitmap's own format; the buffer
   // is sized for those rows.
-  const std::int64_t size24 = DibStride(w, 24) * rows;
-  if (ok && size24 > 0 && size24 < INT32_MAX - kInfoHeaderSize) {
+  if (ok && DibPixelBytes(w, 24, rows, &size24) && size24 > 0 && size24 < INT32_MAX - kInfoHeaderSize) {
     info[14] = 24;
     info[15] = 0;
     StoreLittleEndian32(info + 16, 0);

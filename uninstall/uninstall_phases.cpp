@@ -314,8 +314,9 @@ void removeFirewallRules(const std::vector<std::string>& lines) {
     std::vector<std::string> fields = SplitFirewallLine(line);
     if (fields.size() != 4) continue;
     if (onlyDigits(fields[0])) {
-      int port = std::atoi(fields[0].c_str());
-      int protocols = std::atoi(fields[2].c_str());
+      // A number outside 1..65535 was never opened as a port: nothing to close.
+      const int port = FirewallPort(fields[0]);
+      const int protocols = port ? FirewallNumber(fields[2]) : 0;
       if (protocols & 1) FirewallClosePort(port, 6);
       if (protocols & 2) FirewallClosePort(port, 17);
     } else {

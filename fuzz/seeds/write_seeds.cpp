@@ -1,7 +1,8 @@
 // Writes the seed corpus of the fuzz targets: small setups made by the
 // builder's own writers, their pieces (unpacked and packed settings blocks,
-// packed chunks), Uninstall.DAT texts made by the uninstaller's writer, and
-// sample command lines, dates and file specifications.
+// packed chunks), Uninstall.DAT texts made by the uninstaller's writer,
+// small pictures in each header form, and sample command lines, dates and
+// file specifications.
 //
 //   fuzz-seeds OUTPUT_DIR [PROJECT.toml...]
 //
@@ -25,6 +26,8 @@
 #include "builder/setup_build.h"
 #include "encoder_test_stub.h"
 #include "settings_test_blocks.h"
+#include "sg_core/little_endian.h"
+#include "ui/dib_image.h"
 #include "uninstall/uninstall_data.h"
 
 namespace fs = std::filesystem;
@@ -163,6 +166,86 @@ void writeUninstallSeeds() {
   put("fuzz_uninstall_data", "small", uninstallDataText(some));
 }
 
+std::string le16(std::uint32_t v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; }
+
+// A packed bitmap: a 40-byte info header (or the 12-byte core header), its
+// palette or masks, and rows of a repeating pattern.
+struct Picture {
+  const char* name;
+  bool core;
+  std::int32_t width, height, bits;
+  std::uint32_t compression, colorsUsed;
+};
+
+std::string packedPicture(const Picture& p) {
+  const std::int64_t rows = p.height < 0 ? -static_cast<std::int64_t>(p.height) : p.height;
+  std::int64_t pixels = DibStride(p.width, p.bits) * rows;
+  std::string d;
+  std::uint32_t colors = p.colorsUsed ? p.colorsUsed : (p.bits < 16 ? 1u << p.bits : 0);
+  if (p.core) {
+    d = LittleEndian32Bytes(12) + le16(static_cast<std::uint32_t>(p.width)) +
+        le16(static_cast<std::uint32_t>(p.height)) + le16(1) + le16(static_cast<std::uint32_t>(p.bits));
+    colors = p.bits < 16 ? 1u << p.bits : 0;
+  } else {
+    // Run-length rows: one run per row and an end-of-bitmap code.
+    std::string rle;
+    if (p.compression == 1) {
+      for (std::int64_t r = 0; r < rows; ++r) rle += std::string{static_cast<char>(p.width), '\x01', '\0', '\0'};
+      rle += std::string{'\0', '\x01'};
+      pixels = static_cast<std::int64_t>(rle.size());
+    }
+    d = LittleEndian32Bytes(40) + LittleEndian32Bytes(static_cast<std::uint32_t>(p.width)) +
+        LittleEndian32Bytes(static_cast<std::uint32_t>(p.height)) + le16(1) +
+        le16(static_cast<std::uint32_t>(p.bits)) + LittleEndian32Bytes(p.compression) +
+        LittleEndian32Bytes(p.compression == 1 ? static_cast<std::uint32_t>(pixels) : 0) +
+        LittleEndian32Bytes(2835) + LittleEndian32Bytes(2835) + LittleEndian32Bytes(p.colorsUsed) +
+        LittleEndian32Bytes(0);
+    if (p.compression == 3)  // the red, green and blue masks of 5-6-5 pixels
+      d += LittleEndian32Bytes(0xF800) + LittleEndian32Bytes(0x07E0) + LittleEndian32Bytes(0x001F);
+    for (std::uint32_t i = 0; i < colors; ++i) d += LittleEndian32Bytes(i * 0x00010101u);
+    if (p.compression == 1) return d + rle;
+  }
+  if (p.core)
+    for (std::uint32_t i = 0; i < colors; ++i) d += std::string{static_cast<char>(i), static_cast<char>(i), '\0'};
+  for (std::int64_t i = 0; i < pixels; ++i) d += static_cast<char>(i * 37);
+  return d;
+}
+
+void writePictureSeeds() {
+  const Picture pictures[] = {
+      {"info-24bit", false, 5, 3, 24, 0, 0},     {"info-8bit-16colours", false, 4, 2, 8, 0, 16},
+      {"info-4bit", false, 7, 2, 4, 0, 0},       {"info-1bit-top-down", false, 9, -2, 1, 0, 0},
+      {"info-16bit-masks", false, 3, 2, 16, 3, 0}, {"info-32bit", false, 2, 2, 32, 0, 0},
+      {"info-8bit-rle", false, 4, 3, 8, 1, 4},   {"core-8bit", true, 3, 2, 8, 0, 0},
+      {"core-24bit", true, 2, 2, 24, 0, 0},
+  };
+  for (const Picture& p : pictures) {
+    const std::string packed = packedPicture(p);
+    put("fuzz_dib_image", p.name, packed);
+    // The same picture as the BMP file the uninstaller reads.
+    DibImage image;
+    if (!check(image.LoadPacked(packed.data(), static_cast<std::int32_t>(packed.size())), p.name,
+               "the picture reader refuses it"))
+      continue;
+    if (!p.core && p.bits == 24) put("fuzz_dib_image", std::string(p.name) + ".bmp", BmpFileHeader(image) + packed);
+  }
+  // Header numbers at their limits, which the reader must refuse: rows of
+  // 2^34 bytes, 2^30 of them (stride x rows wraps to 0 in 64 bits), the
+  // largest width, height and bit count, and the lowest height.
+  struct Limits {
+    const char* name;
+    std::uint32_t width, height, bits;
+  } limits[] = {{"limit-wraps-to-zero", 1u << 22, 1u << 30, 32768},
+                {"limit-largest", 0x7FFFFFFF, 0x7FFFFFFF, 0xFFFF},
+                {"limit-lowest-height", 4, 0x80000000u, 0}};
+  for (const Limits& l : limits) {
+    std::string d = packedPicture({l.name, false, 1, 1, 24, 0, 0});
+    d.replace(4, 8, LittleEndian32Bytes(l.width) + LittleEndian32Bytes(l.height));
+    d.replace(14, 2, le16(l.bits));
+    put("fuzz_dib_image", l.name, d);
+  }
+}
+
 void writeTexts(const char* target, const std::vector<std::string>& texts) {
   for (std::size_t i = 0; i < texts.size(); ++i) put(target, "seed" + std::to_string(i), texts[i]);
 }
@@ -186,6 +269,7 @@ int main(int argc, char** argv) {
   for (const Variant& v : variants) writeSetupVariant(v);
   for (int i = 2; i < argc; ++i) writeProjectSetup(argv[i]);
   writeUninstallSeeds();
+  writePictureSeeds();
   writeTexts("fuzz_command_line",
              {"\"C:\\Setup\\setup.exe\" /a", "setup /d:\"C:\\Program Files\\App\" /n:\"My App\"",
               "setup.exe /u:\"Uninstall Key\" /a", "x /r:\"notepad.exe \"\"a b.txt\"\"\"",

@@ -136,6 +136,12 @@ void regRemoveKey(const std::string& keyPath);  // with everything below it
 std::string regDump(const std::string& keyPath);
 // Every registry call that carried view bits: "regOpenKeyEx HKLM\\Software\\X 0x100".
 const std::vector<std::string>& registryViewCalls();
+// A hive the user may read but not change, as HKLM is for a program
+// running without elevation: opening or creating a key below it with a
+// write right, creating or deleting a key, and writing or deleting a value
+// fail with ERROR_ACCESS_DENIED; reading works as before. `hive` is "HKLM"
+// or another hive name (HKCR, being HKLM's classes, follows HKLM).
+void denyRegistryWrites(const std::string& hive, bool denied = true);
 
 // --- Functions looked up by name -------------------------------------------
 // Marks a function as missing from the system ("MoveFileExA",

@@ -73,6 +73,12 @@ RegValue* findValue(RegKey& key, const std::string& name) {
 
 }  // namespace
 
+bool regWriteDenied(const RegKey* key) {
+  if (state().writeDeniedHives.empty()) return false;
+  while (key && key->parent) key = key->parent;
+  return state().writeDeniedHives.count(key) != 0;
+}
+
 std::string regKeyPath(const RegKey* key) {
   std::string path;
   for (; key; key = key->parent) path = path.empty() ? key->name : key->name + "\\" + path;
@@ -186,6 +192,17 @@ std::string regDump(const std::string& keyPath) {
 
 const std::vector<std::string>& registryViewCalls() { return state().registryViewCalls; }
 
+void denyRegistryWrites(const std::string& hive, bool denied) {
+  RegKeyPtr key = regResolve(hive, false);
+  const RegKey* root = key.get();
+  while (root && root->parent) root = root->parent;
+  if (!root) return;
+  if (denied)
+    state().writeDeniedHives.insert(root);
+  else
+    state().writeDeniedHives.erase(root);
+}
+
 }  // namespace fake
 
 namespace plat {
@@ -194,12 +211,20 @@ using namespace fake::detail;
 
 namespace {
 
+// The rights that change a key: set value, create subkey, create link,
+// delete, write DAC, write owner.
+constexpr std::uint32_t kWriteRights = 0x2 | 0x4 | 0x20 | 0x10000 | 0x40000 | 0x80000;
+
+bool writeRefused(std::uint32_t access, const RegKeyPtr& key) {
+  return (access & kWriteRights) && regWriteDenied(key.get());
+}
+
 // The key behind a handle, with the access it was opened with; 0 or an error.
 std::int32_t keyOf(KeyHandle h, RegKeyPtr* key, std::uint32_t* access) {
   auto hive = state().hives.find(h);
   if (hive != state().hives.end()) {
     *key = hive->second;
-    *access = kKeyAllAccess;
+    *access = regWriteDenied(key->get()) ? kKeyAllAccess & ~kWriteRights : kKeyAllAccess;
     return 0;
   }
   auto it = state().keys.find(h);
@@ -242,6 +267,7 @@ std::int32_t regOpenKeyEx(KeyHandle parent, const std::string& subKey, std::uint
   if (std::uint32_t e = injectedCode("regOpenKeyEx", subjectOf(key, subKey))) return static_cast<std::int32_t>(e);
   RegKeyPtr target = walk(key, subKey, false, nullptr);
   if (!target) return kErrorFileNotFound;
+  if (writeRefused(access, target)) return kErrorAccessDenied;
   *out = openHandle(target, access);
   return 0;
 }
@@ -256,8 +282,10 @@ std::int32_t regCreateKeyEx(KeyHandle parent, const std::string& subKey, std::ui
   RegKeyPtr target = walk(key, subKey, false, nullptr);
   bool created = false;
   if (!target) {
-    if (!(parentAccess & kKeyCreateSubKey)) return kErrorAccessDenied;
+    if (!(parentAccess & kKeyCreateSubKey) || regWriteDenied(key.get())) return kErrorAccessDenied;
     target = walk(key, subKey, true, &created);
+  } else if (writeRefused(access, target)) {
+    return kErrorAccessDenied;
   }
   if (disposition) *disposition = created ? kRegCreatedNewKey : kRegOpenedExistingKey;
   *out = openHandle(target, access);
@@ -289,7 +317,7 @@ std::int32_t regSetValueEx(KeyHandle h, const std::string& name, std::uint32_t t
   RegKeyPtr key;
   std::uint32_t access = 0;
   if (std::int32_t e = keyOf(h, &key, &access)) return e;
-  if (!(access & kKeySetValue)) return kErrorAccessDenied;
+  if (!(access & kKeySetValue) || regWriteDenied(key.get())) return kErrorAccessDenied;
   if (std::uint32_t e = injectedCode("regSetValueEx", subjectOf(key, name))) return static_cast<std::int32_t>(e);
   if (RegValue* v = findValue(*key, name)) {
     v->type = type;
@@ -304,7 +332,7 @@ std::int32_t regDeleteValue(KeyHandle h, const std::string& name) {
   RegKeyPtr key;
   std::uint32_t access = 0;
   if (std::int32_t e = keyOf(h, &key, &access)) return e;
-  if (!(access & kKeySetValue)) return kErrorAccessDenied;
+  if (!(access & kKeySetValue) || regWriteDenied(key.get())) return kErrorAccessDenied;
   if (std::uint32_t e = injectedCode("regDeleteValue", subjectOf(key, name))) return static_cast<std::int32_t>(e);
   std::string l = lower(name);
   for (auto it = key->values.begin(); it != key->values.end(); ++it) {
@@ -325,7 +353,7 @@ std::int32_t regDeleteKey(KeyHandle parent, const std::string& subKey, std::uint
   RegKeyPtr target = walk(key, subKey, false, nullptr);
   if (!target) return kErrorFileNotFound;
   // Keys with sub-keys and the hives themselves cannot be deleted.
-  if (!target->subKeys.empty() || !target->parent) return kErrorAccessDenied;
+  if (!target->subKeys.empty() || !target->parent || regWriteDenied(target.get())) return kErrorAccessDenied;
   for (auto& h : state().hives)
     if (h.second == target) return kErrorAccessDenied;
   markDeleted(*target);

@@ -117,6 +117,7 @@ struct State {
   std::map<plat::KeyHandle, OpenKey> keys;
   plat::KeyHandle nextKey = 0x1000;
   std::vector<std::string> registryViewCalls;
+  std::set<const RegKey*> writeDeniedHives;  // hive roots (denyRegistryWrites)
 
   std::set<std::string> missingFunctions;
   std::vector<Failure> failures;
@@ -158,6 +159,9 @@ plat::Handle newHandle(HandleObj obj);
 // Registry internals shared with the file side (pending renames).
 RegKeyPtr regResolve(const std::string& keyPath, bool create);
 std::string regKeyPath(const RegKey* key);
+
+// Whether writes are refused for the key: it lies in a write-denied hive.
+bool regWriteDenied(const RegKey* key);
 
 void resetRegistry();
 void resetFiles();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
+#include "archive/settings.h"
 #include "platform/fake/fake.h"
 
 namespace {
@@ -233,6 +235,26 @@ TEST(BackgroundLayout, PixelHeightTruncates) {
   EXPECT_EQ(PixelHeight(96, 6.0), 8);
   EXPECT_EQ(PixelHeight(120, 26.0), 43);
   EXPECT_EQ(PixelHeight(96, 0.0), 0);
+}
+
+TEST(BackgroundLayout, TextSizeFactorsAreClamped) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    double factor, bounded;
+  } cases[] = {
+      {"normal", 1.25, 1.25},
+      {"the default", 1.0, 1.0},
+      {"the limit", kMaxTextSizeFactor, kMaxTextSizeFactor},
+      {"0: the font's default height", 0.0, 0.0},
+      {"negative", -2.5, 0.0},
+      {"-inf", -inf, 0.0},
+      {"inf", inf, kMaxTextSizeFactor},
+      {"1e9", 1e9, kMaxTextSizeFactor},
+      {"just above the limit", kMaxTextSizeFactor + 0.5, kMaxTextSizeFactor},
+      {"NaN: the default factor", std::numeric_limits<double>::quiet_NaN(), 1.0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BoundedTextSizeFactor(c.factor), c.bounded) << c.what;
 }
 
 TEST(BackgroundLayout, FaceListsAndKeys) {

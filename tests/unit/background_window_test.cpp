@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "driver/end_process.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_gdi.h"
@@ -313,6 +315,43 @@ TEST_F(BackgroundWindow, ShrinkingStopsAtSixPoints) {
   ASSERT_EQ(heights.size(), 21u);  // 26 down to 6 points
   EXPECT_EQ(heights.back(), 8);
   EXPECT_EQ(textOuts().back().height, 8);  // drawn although it still does not fit
+}
+
+// Sizes from a setup this builder would refuse: the search must still end,
+// from a size no larger than the limit.
+TEST_F(BackgroundWindow, AbsurdSizeFactorsAreClampedBeforeTheSearch) {
+  const double inf = std::numeric_limits<double>::infinity();
+  // Neither text fits a 20-pixel window, so each search runs from its first
+  // size down to 6 points: the title from 26 points times the factor, the
+  // subtitle from 16 times it. At the limit, 20, the title starts at 520
+  // points (693 px at 96 dpi).
+  struct Case {
+    const char* what;
+    double factor;
+    std::int64_t firstHeight;
+    std::size_t titleFonts, subtitleFonts;
+  } cases[] = {
+      {"inf", inf, 693, 520 - 5, 320 - 5},
+      {"1e9", 1e9, 693, 520 - 5, 320 - 5},
+      {"NaN: the default factor", std::numeric_limits<double>::quiet_NaN(), 34, 26 - 5, 16 - 5},
+      {"-inf", -inf, 0, 1, 1},
+      {"negative", -3.0, 0, 1, 1},
+      {"0", 0.0, 0, 1, 1},
+      {"normal", 1.5, 52, 39 - 5, 24 - 5},
+  };
+  for (const Case& c : cases) {
+    backgroundSettings.DisplayTitle = "Far too long for the window";
+    backgroundSettings.TitlePosition = 1;
+    backgroundSettings.TitleSize = c.factor;
+    backgroundSettings.SubtitleText = "Subtitle";
+    backgroundSettings.SubtitlePosition = 4;
+    backgroundSettings.SubtitleSize = c.factor;
+    std::uintptr_t w = window(20, 600);
+    PaintBackgroundTexts(w, fake::newDC());
+    const std::vector<std::int64_t> heights = fontHeights();
+    ASSERT_EQ(heights.size(), c.titleFonts + c.subtitleFonts) << c.what;
+    EXPECT_EQ(heights[0], c.firstHeight) << c.what;
+  }
 }
 
 TEST_F(BackgroundWindow, BottomTitleEndsOffsetPlusOneAboveTheEdge) {

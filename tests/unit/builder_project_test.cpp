@@ -197,6 +197,50 @@ verb = 'open'
   EXPECT_EQ(s.FileAssociations.at(0).TypeName, "!Vendor.Doc");
 }
 
+// The installer shrinks a text a point at a time from its size: an infinite,
+// undefined or huge factor would never finish, a negative one means nothing.
+TEST_F(ProjectDir, TextSizesOutsideZeroToTwentyAreRefused) {
+  const std::string window = std::string(kName) + "[window]\n";
+  const std::string subtitle = std::string(kName) + "[window.subtitle]\nposition = 1\n";
+  const BadCase cases[] = {
+      {"title_size = inf\n", "p.toml:4:14: window.title_size must be a number from 0 to 20"},
+      {"title_size = -inf\n", "p.toml:4:14: window.title_size must be a number from 0 to 20"},
+      {"title_size = nan\n", "p.toml:4:14: window.title_size must be a number from 0 to 20"},
+      {"title_size = 1e9\n", "p.toml:4:14: window.title_size must be a number from 0 to 20"},
+      {"title_size = -0.5\n", "p.toml:4:14: window.title_size must be a number from 0 to 20"},
+      {"title_size = 21\n", "p.toml:4:14: window.title_size must be a number from 0 to 20"},
+      {"title_size = \"big\"\n", "p.toml:4:14: window.title_size must be a number, not a string"},
+  };
+  for (const BadCase& c : cases) {
+    builder::Project p;
+    std::string error;
+    EXPECT_FALSE(read(window + c.text, &p, &error)) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n got: " << error;
+  }
+  for (const char* size : {"inf", "nan", "1e9", "-1"}) {
+    builder::Project p;
+    std::string error;
+    EXPECT_FALSE(read(subtitle + "size = " + size + "\n", &p, &error)) << size;
+    EXPECT_NE(error.find("p.toml:5:8: window.subtitle.size must be a number from 0 to 20"), std::string::npos)
+        << size << "\n got: " << error;
+  }
+  struct Good {
+    const char* text;
+    double size;
+  } good[] = {{"title_size = 0\n", 0.0}, {"title_size = 0.75\n", 0.75}, {"title_size = 20\n", 20.0},
+              {"title_size = 20.0\n", 20.0}};
+  for (const Good& g : good) {
+    builder::Project p;
+    std::string error;
+    ASSERT_TRUE(read(window + g.text, &p, &error)) << g.text << error;
+    EXPECT_EQ(p.settings.TitleSize, g.size) << g.text;
+  }
+  builder::Project p;
+  std::string error;
+  ASSERT_TRUE(read(subtitle + "size = 2.5\n", &p, &error)) << error;
+  EXPECT_EQ(p.settings.SubtitleSize, 2.5);
+}
+
 TEST_F(ProjectDir, DefaultsGiveAWorkingProduct) {
   builder::Project p;
   std::string error;

@@ -56,6 +56,31 @@ TEST(DibImage, RowStride) {
   for (const Case& c : cases) EXPECT_EQ(DibStride(c.width, c.bits), c.stride) << c.width << "x" << c.bits;
 }
 
+TEST(DibImage, PixelBytesWithoutOverflow) {
+  struct Case {
+    const char* what;
+    std::int64_t width, bits, rows;
+    bool ok;
+    std::int64_t bytes;
+  } cases[] = {
+      {"the page picture", 212, 24, 424, true, 636 * 424},
+      {"no rows", 5, 24, 0, true, 0},
+      {"no width", 0, 24, 7, true, 0},
+      {"the most rows within INT32_MAX bytes", 4, 8, INT32_MAX / 4, true, INT32_MAX / 4 * 4},
+      {"one row more", 4, 8, INT32_MAX / 4 + 1, false, 0},
+      {"stride x rows wraps to 0 in 64 bits", std::int64_t{1} << 22, 32768, std::int64_t{1} << 30, false, 0},
+      {"largest header numbers", INT32_MAX, 0xFFFF, INT32_MAX, false, 0},
+      {"width above 32 bits", std::int64_t{1} << 40, 1, 1, false, 0},
+      {"negative width", -1, 24, 1, false, 0},
+      {"negative rows", 1, 24, -1, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::int64_t bytes = -7;
+    EXPECT_EQ(DibPixelBytes(c.width, c.bits, c.rows, &bytes), c.ok) << c.what;
+    if (c.ok) EXPECT_EQ(bytes, c.bytes) << c.what;
+  }
+}
+
 TEST(DibImage, ParsesHeaders) {
   struct Case {
     const char* what;
@@ -91,6 +116,22 @@ TEST(DibImage, RefusesWhatItCannotDraw) {
   truncated.resize(truncated.size() - 1);
   std::string hugePalette = infoBitmap(4, 4, 8);
   put32(hugePalette, 32, 0x40000000);
+  // Header numbers whose stride x rows passes 64 bits: 2^34-byte rows, 2^30
+  // of them, wrap to exactly 0 bytes, as if there were nothing to read.
+  std::string wrapsToZero = infoBitmap(4, 4, 24);
+  put32(wrapsToZero, 4, 1u << 22);
+  put32(wrapsToZero, 8, 1u << 30);
+  put16(wrapsToZero, 14, 32768);
+  std::string wrapsTopDown = wrapsToZero;
+  put32(wrapsTopDown, 8, static_cast<std::uint32_t>(-(1 << 30)));
+  std::string largest = infoBitmap(4, 4, 24);
+  put32(largest, 4, 0x7FFFFFFF);
+  put32(largest, 8, 0x7FFFFFFF);
+  put16(largest, 14, 0xFFFF);
+  // No row count is the negation of the lowest int32 (top-down).
+  std::string lowestHeight = infoBitmap(4, 4, 24);
+  put32(lowestHeight, 8, 0x80000000u);
+  put16(lowestHeight, 14, 0);
   struct Case {
     const char* what;
     std::string data;
@@ -100,6 +141,10 @@ TEST(DibImage, RefusesWhatItCannotDraw) {
       {"rows beyond the data", truncated},
       {"palette beyond the data", hugePalette},
       {"info header cut short", infoBitmap(4, 4, 24).substr(0, 30)},
+      {"stride x rows wraps to 0", wrapsToZero},
+      {"stride x rows wraps to 0, top-down", wrapsTopDown},
+      {"largest width, height and bit count", largest},
+      {"height of the lowest int32", lowestHeight},
   };
   for (const Case& c : cases) {
     DibImage image;
@@ -161,12 +206,19 @@ TEST(DibImage, BadBmpFilesLeaveTheImageEmpty) {
   put32(sizeTooLarge, 2, 0x7FFFFFF0);
   std::string sizeTooSmall = good;
   put32(sizeTooSmall, 2, 10);
+  // The uninstaller loads the picture from the uninstall folder, where
+  // others may have written: a header whose row size wraps is refused there too.
+  std::string wraps = good;
+  put32(wraps, 14 + 4, 1u << 22);
+  put32(wraps, 14 + 8, 1u << 30);
+  put16(wraps, 14 + 14, 32768);
   struct Case {
     const char* what;
     std::string bytes;
   } cases[] = {
       {"no BM", notBm}, {"size beyond the file", sizeTooLarge}, {"size below the header", sizeTooSmall},
       {"only part of the header", std::string("BM\x10", 3)}, {"empty file", ""},
+      {"stride x rows wraps to 0", wraps},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(WriteWholeFile("C:\\Temp\\bad.bmp", c.bytes.data(), static_cast<std::int32_t>(c.bytes.size())), kFileOk);

@@ -95,6 +95,61 @@ TEST(FakeRegistry, ClassesRootIsTheMachineClasses) {
   EXPECT_TRUE(fake::regValue("HKCR\\.VOR", "", nullptr, &data));
 }
 
+// A program without elevation: HKLM can be read, not changed; HKCU can.
+TEST(FakeRegistry, AHiveCanRefuseWrites) {
+  KeyHandle k = create(kHkeyLocalMachine, "Software\\Locked");
+  ASSERT_EQ(regSetValueEx(k, "v", kRegSz, "old"), 0);
+  fake::denyRegistryWrites("HKLM");
+  // A handle opened before keeps its rights on paper, but writes through it fail.
+  EXPECT_EQ(regSetValueEx(k, "v", kRegSz, "new"), kErrorAccessDenied);
+  EXPECT_EQ(regDeleteValue(k, "v"), kErrorAccessDenied);
+  regCloseKey(k);
+
+  struct Case {
+    const char* what;
+    std::int32_t result;
+    std::uint32_t access;
+    bool create;
+    const char* path;
+  } cases[] = {
+      {"open for reading", 0, kKeyRead, false, "Software\\Locked"},
+      {"open to query", 0, kKeyQueryValue, false, "Software\\Locked"},
+      {"open for reading and writing", kErrorAccessDenied, kKeyRead | kKeyWrite, false, "Software\\Locked"},
+      {"open with every right", kErrorAccessDenied, kKeyAllAccess, false, "Software\\Locked"},
+      {"open a missing key", kErrorFileNotFound, kKeyRead | kKeyWrite, false, "Software\\Missing"},
+      {"create-open an existing key to read", 0, kKeyRead, true, "Software\\Locked"},
+      {"create-open an existing key to write", kErrorAccessDenied, kKeyWrite, true, "Software\\Locked"},
+      {"create a new key", kErrorAccessDenied, kKeyRead, true, "Software\\New"},
+  };
+  for (const Case& c : cases) {
+    KeyHandle h = 0;
+    const std::int32_t result = c.create ? regCreateKeyEx(kHkeyLocalMachine, c.path, c.access, &h, nullptr)
+                                         : regOpenKeyEx(kHkeyLocalMachine, c.path, c.access, &h);
+    EXPECT_EQ(result, c.result) << c.what;
+    if (result == 0) regCloseKey(h);
+  }
+  EXPECT_FALSE(fake::regKeyExists("HKLM\\Software\\New"));
+  EXPECT_EQ(regDeleteKey(kHkeyLocalMachine, "Software\\Locked"), kErrorAccessDenied);
+  EXPECT_EQ(regSetValueEx(kHkeyLocalMachine, "v", kRegSz, "x"), kErrorAccessDenied);  // the hive's own handle
+  KeyHandle classes = 0;
+  EXPECT_EQ(regCreateKeyEx(kHkeyClassesRoot, ".locked", kKeyAllAccess, &classes, nullptr), kErrorAccessDenied);
+
+  KeyHandle r = 0;
+  ASSERT_EQ(regOpenKeyEx(kHkeyLocalMachine, "Software\\Locked", kKeyRead, &r), 0);
+  std::string data;
+  ASSERT_EQ(regQueryValueEx(r, "v", nullptr, &data), 0);
+  EXPECT_EQ(data, "old");
+  regCloseKey(r);
+
+  KeyHandle user = create(kHkeyCurrentUser, "Software\\Mine");  // the user's own hive stays writable
+  EXPECT_EQ(regSetValueEx(user, "v", kRegSz, "x"), 0);
+  regCloseKey(user);
+
+  fake::denyRegistryWrites("HKLM", false);
+  regCloseKey(create(kHkeyLocalMachine, "Software\\New"));
+  EXPECT_TRUE(fake::regKeyExists("HKLM\\Software\\New"));
+}
+
 TEST(FakeRegistry, ViewBitsAreRecorded) {
   KeyHandle k = 0;
   ASSERT_EQ(regCreateKeyEx(kHkeyLocalMachine, "Software\\V", kKeyAllAccess | kKeyWow64_64Key, &k, nullptr), 0);

@@ -3,6 +3,7 @@
 #include "actions/firewall.h"
 
 #include "tests/unit/actions_fixture.h"
+#include "uninstall/uninstall_phases.h"
 
 namespace {
 
@@ -27,6 +28,69 @@ TEST(FirewallLines, PiecesDropEmptiesAndKeepTheBreakLast) {
   EXPECT_EQ(SplitFirewallLine("8080;Web;3;"), (std::vector<std::string>{"8080", "Web", "3"}));
   EXPECT_EQ(SplitFirewallLine("8080;;3;1"), (std::vector<std::string>{"8080", "3", "1"}));
   EXPECT_EQ(SplitFirewallLine(";;a;;"), (std::vector<std::string>{"a"}));
+}
+
+// Both fields come from the setup (and, for the uninstaller, from a file in
+// the installation folder): long digit runs must not overflow.
+TEST(FirewallNumbers, ReadLikeAtoiWithoutOverflow) {
+  const std::string digits(400, '9');
+  struct Case {
+    std::string field;
+    std::int32_t number;
+  } cases[] = {
+      {"3", 3}, {"0", 0}, {" 3", 3}, {"\t+2x", 2}, {"-1", -1}, {"3\r\n", 3}, {"", 0}, {"x3", 0}, {"+", 0},
+      {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX}, {"-2147483648", INT32_MIN},
+      {"-2147483649", INT32_MIN}, {digits, INT32_MAX}, {"-" + digits, INT32_MIN},
+      {"0000000000000000000003", 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirewallNumber(c.field), c.number) << c.field;
+}
+
+TEST(FirewallNumbers, PortsAreDigitsFromOneTo65535) {
+  struct Case {
+    std::string field;
+    int port;
+  } cases[] = {
+      {"1", 1}, {"8080", 8080}, {"65535", 65535}, {"000080", 80},
+      {"0", 0}, {"65536", 0}, {"4294967376", 0},  // 2^32 + 80 would wrap to 80
+      {std::string(400, '9'), 0}, {"-80", 0}, {"+80", 0}, {" 80", 0}, {"80 ", 0}, {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirewallPort(c.field), c.port) << c.field;
+}
+
+TEST_F(Firewall, PortsOutsideTheRangeAreRefusedAndLogged) {
+  const std::string longRun(40, '9');
+  settings.FirewallRules = "0;Zero;3;\r\n65536;Big;1;\r\n4294967376;Wraps;1;\r\n" + longRun + ";Long;" + longRun +
+                           ";\r\n443;Fine;1;\r\n";
+  AddFirewallRules();
+  EXPECT_EQ(fake::firewall().calls,
+            (std::vector<std::string>{"connect", "openPort 443 6 Fine", "disconnect"}));
+  EXPECT_EQ(logText,
+            "Failed to open firewall port 0: not a port number from 1 to 65535\r\n"
+            "Failed to open firewall port 65536: not a port number from 1 to 65535\r\n"
+            "Failed to open firewall port 4294967376: not a port number from 1 to 65535\r\n"
+            "Failed to open firewall port " + longRun + ": not a port number from 1 to 65535\r\n");
+  EXPECT_EQ(firewallLines, "443;Fine;1;\r\n");  // refused rules are not for the uninstaller
+}
+
+// A protocol field of many digits reads as the largest int32, whose low bits
+// ask for TCP and UDP, as the system's atoi gives it.
+TEST_F(Firewall, ALongProtocolFieldSaturates) {
+  settings.FirewallRules = "8080;Web;" + std::string(30, '9') + ";\r\n";
+  AddFirewallRules();
+  EXPECT_EQ(fake::firewall().calls,
+            (std::vector<std::string>{"connect", "openPort 8080 6 Web", "openPort 8080 17 Web", "disconnect"}));
+}
+
+// The uninstaller reads the lines back from Uninstall.DAT (without their
+// breaks) through the same parser.
+TEST_F(Firewall, TheUninstallerClosesOnlyRealPorts) {
+  fake::firewall().openPorts = {{8080, 6}, {8080, 17}, {80, 6}};
+  removeFirewallRules({"8080;Web;3;0", "65616;Wraps to 80;1;0", std::string(50, '9') + ";Long;1;0", "0;Zero;1;0",
+                       "80;Plain;" + std::string(30, '9') + ";0"});
+  EXPECT_EQ(fake::firewall().calls, (std::vector<std::string>{"connect", "closePort 8080 6", "closePort 8080 17",
+                                                              "closePort 80 6", "closePort 80 17", "disconnect"}));
+  EXPECT_TRUE(fake::firewall().openPorts.empty());
 }
 
 TEST_F(Firewall, PortsByProtocolBitsAndKeepField) {

@@ -518,6 +518,27 @@ TEST_F(Sequence, ThePreviousInstallationIsReadFromItsRecord) {
   EXPECT_FALSE(fake::regKeyExists("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other"));
 }
 
+// A reinstallation started without elevation may read HKLM but not change
+// it; the earlier installation must still be found.
+TEST_F(Sequence, ThePreviousInstallationIsFoundWithoutWriteAccessToTheMachineHive) {
+  const std::string key = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Prod";
+  fake::regPutString(key, "InstallLocation", "C:\\Old");
+  fake::regPutString(key, "DisplayVersion", "1.2");
+  fake::regPutString(key, "SharedFiles", "\"C:\\Shared\\a.dll\"");
+  fake::makeFolder("C:\\Old");
+  fake::machine().admin = false;
+  fake::denyRegistryWrites("HKLM");
+  uninstallName = "Prod";
+  flags().setWord1(kWord1UninstallSupport, true);
+  const std::string before = fake::regDump(key);
+  readPreviousInstall();
+  EXPECT_TRUE(previousInstall.present);
+  EXPECT_EQ(previousInstall.location, "C:\\Old");
+  EXPECT_EQ(previousInstall.version, "1.2");
+  EXPECT_EQ(previousInstall.sharedFiles, "\"C:\\Shared\\a.dll\"");
+  EXPECT_EQ(fake::regDump(key), before);  // read, not changed
+}
+
 TEST_F(Sequence, SavedTextFilesAreNamedByTheirCount) {
   using Names = std::vector<std::string>;
   struct Case {

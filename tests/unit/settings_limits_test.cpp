@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "archive/checksum.h"
 #include "archive/settings_reader.h"
@@ -181,6 +182,13 @@ TEST(SettingsWriter, RefusesWhatTheBlockCannotCarry) {
       {"PhaseDelay", [](Settings& s) { s.PhaseDelay = 10000; }, "PhaseDelay"},
       {"BitmapSize", [](Settings& s) { s.BitmapSize = 101; }, "BitmapSize"},
       {"BitmapSize negative", [](Settings& s) { s.BitmapSize = -1; }, "BitmapSize"},
+      {"TitleSize inf", [](Settings& s) { s.TitleSize = std::numeric_limits<double>::infinity(); }, "TitleSize"},
+      {"TitleSize NaN", [](Settings& s) { s.TitleSize = std::numeric_limits<double>::quiet_NaN(); }, "TitleSize"},
+      {"TitleSize 1e9", [](Settings& s) { s.TitleSize = 1e9; }, "TitleSize"},
+      {"TitleSize negative", [](Settings& s) { s.TitleSize = -0.5; }, "TitleSize"},
+      {"SubtitleSize -inf",
+       [](Settings& s) { s.SubtitleSize = -std::numeric_limits<double>::infinity(); }, "SubtitleSize"},
+      {"SubtitleSize above 20", [](Settings& s) { s.SubtitleSize = 20.5; }, "SubtitleSize"},
       {"21 licenses", [](Settings& s) { s.LicenseTexts.assign(21, "x"); }, "LicenseTexts"},
       {"21 readmes", [](Settings& s) { s.ReadmeTexts.assign(21, "x"); }, "ReadmeTexts"},
       {"blank volume name", [](Settings& s) { s.VolumeBaseName = "\t"; }, "VolumeBaseName"},
@@ -236,6 +244,8 @@ TEST(SettingsWriter, AcceptsTheLimitsThemselves) {
   s.LicenseTexts.assign(20, "l");
   s.ReadmeTexts.assign(20, "r");
   s.BitmapSize = 0;
+  s.TitleSize = kMaxTextSizeFactor;
+  s.SubtitleSize = 0;
   std::string block, error;
   ASSERT_TRUE(writeSettings(s, &block, &error)) << error;
   EXPECT_EQ(readBlock(block), kSettingsOk);
