@@ -305,7 +305,8 @@ bool uninstallProduct(const std::string& name) {
   if (!content.firewallLines.empty()) removeFirewallRules(content.firewallLines);
   if (settings.ProductFlags.word1Has(kWord1RemoveWholeFolder)) removeWholeFolder(run);
   SetProgressPosition(98);
-  if (!run.sharedDir.empty()) RemoveFolder(run.sharedDir);
+  // The shared folder may be the Common Files folder itself.
+  if (!run.sharedDir.empty() && !IsProtectedFolder(run.sharedDir)) RemoveFolder(run.sharedDir);
   if (errorText.empty()) finishClean(run, name);
 
   if (run.record) plat::regCloseKey(run.record);
