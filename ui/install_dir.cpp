@@ -190,9 +190,12 @@ void ChooseInstallDir() {
   }
   // Taken before anything is written into the folder. The earlier
   // installation's folder holds our own files: what it held before that
-  // installation is what its record says.
+  // installation is what its record says. A folder that is itself a link
+  // counts as held: its removal takes the listed files through it and
+  // leaves the link, which is not ours.
   const bool sameAsBefore = previousInstall.present && SamePath(installDir, previousInstall.location);
-  folderHeldFiles = sameAsBefore ? previousInstall.folderHeldFiles : FolderHoldsEntries(installDir);
+  folderHeldFiles = sameAsBefore ? previousInstall.folderHeldFiles
+                                 : FolderHoldsEntries(installDir) || IsReparsePoint(ReadFileAttributes(installDir));
   if (settings.ProductFlags.word2Has(kWord2NoUninstallOnRemovable)) {
     const char letter = DriveLetter(installDir);
     if (letter && IsRemovableMedia(letter)) settings.ProductFlags.setWord1(kWord1UninstallSupport, false);

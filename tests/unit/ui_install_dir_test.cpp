@@ -479,9 +479,11 @@ TEST_F(InstallDirTest, NotesWhetherTheFolderAlreadyHeldFiles) {
   struct Case {
     const char* seed;  // a file put into C:\Tools\Demo first, or none
     bool held;
-  } cases[] = {{nullptr, false}, {"notes.txt", true}, {"sub\\deep.txt", true}};
+    bool link;  // C:\Tools\Demo is a link to an empty folder
+  } cases[] = {{nullptr, false, false}, {"notes.txt", true, false}, {"sub\\deep.txt", true, false}, {nullptr, true, true}};
   for (const Case& c : cases) {
     fake::reset();
+    if (c.link) fake::makeFolderLink("C:\\Tools\\Demo", "C:\\Elsewhere");
     if (c.seed) fake::putFile(std::string("C:\\Tools\\Demo\\") + c.seed, "x");
     installDir = "C:\\Tools\\Demo";
     folderHeldFiles = !c.held;

@@ -113,6 +113,20 @@ TEST_F(UninstallRemoval, FolderThatHeldFilesKeepsThemWithWholeFolderRemoval) {
   expectUserFilesKept();
 }
 
+// An installation folder that is itself a link (a program folder moved to
+// another drive) was marked as held: the listed files go through it, the
+// link and what else is behind it stay.
+TEST_F(UninstallRemoval, InstallationFolderThatIsALinkKeepsTheLink) {
+  fake::makeFolderLink("C:\\App", "C:\\Users\\User\\Data");
+  installed("C:\\App", kWholeFolder, "C:\\App\\main.exe\r\n");
+  fake::regPut(kRecord, "FolderHeldFiles", plat::kRegDword, std::string("\1\0\0\0", 4));
+  fake::putFile("C:\\App\\main.exe", "x");
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  EXPECT_FALSE(fake::exists("C:\\Users\\User\\Data\\main.exe"));
+  EXPECT_TRUE(fake::exists("C:\\App"));
+  expectUserFilesKept();
+}
+
 // An older record has no FolderHeldFiles: the whole folder goes, as before.
 TEST_F(UninstallRemoval, RecordWithoutTheMarkerRemovesTheWholeFolder) {
   installed("C:\\Tools", kWholeFolder, "");
