@@ -59,12 +59,16 @@ std::string interpreter() {
 
 }  // namespace
 
+std::string BatchLiteral(const std::string& text) {
+  std::string escaped;
+  for (char c : text) escaped += c == '%' ? std::string("%%") : std::string(1, c);
+  return escaped;
+}
+
 std::string BatchSetLine(const std::string& name, const std::string& value) {
   // Quoted so that a folder name holding & | < > or ^ stays a value and is
   // never run as a command; %% keeps a percent sign literal.
-  std::string escaped;
-  for (char c : value) escaped += c == '%' ? std::string("%%") : std::string(1, c);
-  return "SET \"" + name + "=" + escaped + "\"\r\n";
+  return "SET \"" + name + "=" + BatchLiteral(value) + "\"\r\n";
 }
 
 std::string WithoutPauseLines(const std::string& text) {

@@ -12,6 +12,9 @@ bool RunBatch(const std::string& folder, bool hidden, const std::string& text);
 // folder lookup, then `text`, without its PAUSE lines when `dropPause`;
 // every line break made CR LF.
 std::string BatchFileText(const std::string& folder, const std::string& text, bool dropPause);
+// Text as a batch file reads it literally: every "%" doubled, which is
+// how a percent sign escapes a variable reference inside a batch.
+std::string BatchLiteral(const std::string& text);
 // One SET line: SET "name=value" with percent signs doubled.
 std::string BatchSetLine(const std::string& name, const std::string& value);
 // `text` line by line, each kept line followed by CR LF; a line that is

@@ -7,6 +7,7 @@
 #include "actions/versions.h"
 #include "actions/write_installed_file.h"
 #include "archive/settings.h"
+#include "driver/install_state.h"
 #include "driver/options.h"
 #include "platform/system.h"
 #include "report/install_log.h"
@@ -188,7 +189,11 @@ bool InstallFile(const FileRecord& record, const FileTarget& target) {
     installFileServices.addShortcut(record, path);
 
   if (!prepareFolder(record, target)) return false;
-  if (isInstallFolderKind(kind) && !flags.word1Has(kWord1RemoveWholeFolder) && !shared) recordFile(path);
+  // Whole-folder removal takes the installation folder's files without a
+  // list, except when the folder held someone else's files before: then
+  // only the listed ones go.
+  const bool listed = !flags.word1Has(kWord1RemoveWholeFolder) || folderHeldFiles;
+  if (isInstallFolderKind(kind) && listed && !shared) recordFile(path);
 
   const bool timed = isComplete(newTime);
   const WriteOutcome outcome =

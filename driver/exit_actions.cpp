@@ -1,6 +1,7 @@
 // The exit actions and the removal of folders the installation left empty.
 #include "driver/exit_actions.h"
 
+#include "actions/protected_folders.h"
 #include "archive/settings.h"
 #include "driver/install_state.h"
 #include "driver/options.h"
@@ -47,8 +48,10 @@ void performExitActions(bool restart) {
 }
 
 void removeEmptyFolders() {
-  // RemoveFolder removes only an empty folder and leaves drive roots alone.
+  // RemoveFolder removes only an empty folder and leaves drive roots alone;
+  // an empty Desktop or Common Files folder named as one of these is not
+  // the product's to remove.
   for (const std::string* folder : {&settings.SharedPath, &dataFolder, &installDir}) {
-    if (!folder->empty()) RemoveFolder(*folder);
+    if (!folder->empty() && !IsProtectedFolder(*folder)) RemoveFolder(*folder);
   }
 }

@@ -4,4 +4,5 @@
 std::string dataFolder;
 PreviousInstall previousInstall;
 bool reinstall = false;
+bool folderHeldFiles = false;
 std::string uninstallerImage;

@@ -8,6 +8,7 @@ struct PreviousInstall {
   std::string location;     // InstallLocation (or the InstallDirValue value)
   std::string version;      // DisplayVersion
   std::string sharedFiles;  // SharedFiles
+  bool folderHeldFiles = false;  // FolderHeldFiles (missing in older records: false)
   // The location is not empty and names an existing folder.
   bool present = false;
 };
@@ -19,5 +20,9 @@ extern std::string dataFolder;
 extern PreviousInstall previousInstall;
 // The earlier installation's folder is used again.
 extern bool reinstall;
+// The installation folder already held files (not this product's) before
+// this installation: whole-folder removal must then leave everything but
+// the folders that end up empty. Recorded as FolderHeldFiles.
+extern bool folderHeldFiles;
 // The executable without its archive, written later as the uninstaller.
 extern std::string uninstallerImage;

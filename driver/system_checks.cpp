@@ -113,6 +113,7 @@ void readPreviousInstall() {
     previousInstall.location = readRecordText(key, "InstallLocation");
     previousInstall.version = readRecordText(key, "DisplayVersion");
     previousInstall.sharedFiles = readRecordText(key, "SharedFiles");
+    previousInstall.folderHeldFiles = readRecordNumber(key, kFolderHeldFilesValue, 0) != 0;
     // The shared-file list continues from the record, so that a reinstall
     // first releases the counts the previous installation took.
     sharedFilesText = previousInstall.sharedFiles;

@@ -93,6 +93,9 @@ enum : std::uint32_t {
   kAttrArchive = 0x20,
   kAttrNormal = 0x80,
   kAttrTemporary = 0x100,
+  // A junction, symbolic link or mount point: removing it must never
+  // reach what it points to.
+  kAttrReparsePoint = 0x400,
 };
 constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 

@@ -106,7 +106,10 @@ std::uint64_t ListFiles(std::vector<std::string>& list, bool recursive, const st
   std::string name = searchedName(pattern);
   FileFinder folders;
   for (bool found = folders.FindFirst(JoinPath(folder, "*.*"), entry); found; found = folders.FindNext(entry)) {
-    if (!(entry.attributes & plat::kAttrDirectory) || isDotEntry(entry.name)) continue;
+    // A folder link is not followed: it may lead outside the folder, or back
+    // up into it without end.
+    if (!(entry.attributes & plat::kAttrDirectory) || isDotEntry(entry.name) || IsReparsePoint(entry.attributes))
+      continue;
     std::vector<std::string> below;
     total += ListFiles(below, true, JoinPath(JoinPath(folder, entry.name), name));
     list.insert(list.end(), below.begin(), below.end());

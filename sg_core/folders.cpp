@@ -39,11 +39,36 @@ bool RemoveFolder(const std::string& path) {
   return plat::removeDirectory(folder);
 }
 
-bool DeleteFolderTree(const std::string& path, std::uint32_t options) {
+bool IsReparsePoint(std::uint32_t attributes) {
+  return attributes != plat::kInvalidAttributes && (attributes & plat::kAttrReparsePoint) != 0;
+}
+
+bool RemoveFolderLink(const std::string& path) {
+  std::string link = path;
+  while (link.size() > 3 && link.back() == '\\') link.pop_back();
+  if (link.size() <= 3) return false;
+  if (plat::removeDirectory(link)) return true;
+  const std::uint32_t error = plat::getLastError();
+  if (plat::deleteFile(link)) return true;
+  plat::setLastError(error);
+  return false;
+}
+
+namespace {
+
+std::string trimmedFolder(const std::string& path) {
   std::string folder = path;
   while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.pop_back();
   while (!folder.empty() && (folder.front() == ' ' || folder.front() == '\t')) folder.erase(0, 1);
+  return folder;
+}
+
+}  // namespace
+
+bool DeleteFolderTree(const std::string& path, std::uint32_t options) {
+  std::string folder = trimmedFolder(path);
   if (folder.size() <= 3 || SamePath(folder, WindowsFolder())) return false;
+  if (IsReparsePoint(plat::getFileAttributes(folder))) return RemoveFolderLink(folder);
 
   bool ok = true;
   std::uint32_t firstError = 0;
@@ -56,13 +81,39 @@ bool DeleteFolderTree(const std::string& path, std::uint32_t options) {
     FoundFile entry;
     for (bool more = finder.FindFirst(JoinPath(folder, "*.*"), entry); more; more = finder.FindNext(entry)) {
       std::string full = JoinPath(folder, entry.name);
-      bool done = (entry.attributes & plat::kAttrDirectory) ? DeleteFolderTree(full, options) : RemoveFile(full, options);
+      bool done;
+      if (!(entry.attributes & plat::kAttrDirectory))
+        done = RemoveFile(full, options);  // a file link is deleted as the link
+      else if (IsReparsePoint(entry.attributes))
+        done = RemoveFolderLink(full);
+      else
+        done = DeleteFolderTree(full, options);
       if (!done) failed();
     }
   }  // the search is closed before the folder is removed
   if (!RemoveFolder(folder)) failed();
   plat::setLastError(firstError);
   return ok;
+}
+
+bool FolderHoldsEntries(const std::string& path) {
+  FileFinder finder;
+  FoundFile entry;
+  return finder.FindFirst(JoinPath(trimmedFolder(path), "*.*"), entry);
+}
+
+bool RemoveEmptyFolders(const std::string& path) {
+  std::string folder = trimmedFolder(path);
+  if (folder.size() <= 3 || IsReparsePoint(plat::getFileAttributes(folder))) return false;
+  {
+    FileFinder finder;
+    FoundFile entry;
+    for (bool more = finder.FindFirst(JoinPath(folder, "*.*"), entry); more; more = finder.FindNext(entry)) {
+      if ((entry.attributes & plat::kAttrDirectory) && !IsReparsePoint(entry.attributes))
+        RemoveEmptyFolders(JoinPath(folder, entry.name));
+    }
+  }
+  return RemoveFolder(folder);
 }
 
 std::string CurrentDirectory() { return plat::getCurrentDirectory(); }

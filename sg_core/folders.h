@@ -11,11 +11,25 @@ bool DirectoryExists(const std::string& path);
 bool CreateFolderTree(const std::string& path);
 // Removes one empty folder (paths of more than 3 characters only).
 bool RemoveFolder(const std::string& path);
+// Attributes of a junction, symbolic link or mount point.
+bool IsReparsePoint(std::uint32_t attributes);
+// Removes a folder link itself, never what it points to: RemoveDirectory on
+// the link, and, where that fails (Wine's Unix symbolic links), DeleteFile
+// on it, which also takes only the link.
+bool RemoveFolderLink(const std::string& path);
 // Deletes everything below the folder and then the folder itself, each
 // file with RemoveFile(file, options). Refuses drive roots and the Windows
-// folder. A failure makes the result false but the walk goes on; the first
-// failure's error is left as the last error.
+// folder. A folder link found on the way (or given) is removed as a link
+// and never entered, so the files it leads to stay. A failure makes the
+// result false but the walk goes on; the first failure's error is left as
+// the last error.
 bool DeleteFolderTree(const std::string& path, std::uint32_t options = 0);
+// The folder exists and lists at least one file or folder.
+bool FolderHoldsEntries(const std::string& path);
+// Removes the empty folders below the folder, deepest first, and then the
+// folder itself when it has become empty; files stay, and folder links are
+// neither entered nor removed. True when the folder is gone.
+bool RemoveEmptyFolders(const std::string& path);
 
 std::string CurrentDirectory();
 std::string ExecutableFolder();

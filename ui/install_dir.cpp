@@ -4,6 +4,7 @@
 #include "ui/install_dir.h"
 
 #include "actions/folder_variables.h"
+#include "actions/protected_folders.h"
 #include "actions/versions.h"
 #include "archive/archive_state.h"
 #include "archive/settings.h"
@@ -147,6 +148,10 @@ bool AcceptChosenFolder(const std::string& folder) {
   if (folder.size() <= 3) return refuse(LanguageString(17));
   const std::string programFiles = ProgramsDir();
   if (SamePath(folder, programFiles)) return refuse(LanguageText(18, {programFiles}));
+  // Windows', the other program folders and the shell's folders (or a
+  // folder holding them) are never one product's: whole-folder removal
+  // would take everything in them.
+  if (IsProtectedFolder(folder)) return refuse(LanguageText(18, {folder}));
   if (flags.word2Has(kWord2RefuseRemovableDrive) && letter && IsRemovableMedia(letter))
     return refuse("Cannot install to drive " + drive + ":");
   if (letter) {
@@ -183,6 +188,14 @@ void ChooseInstallDir() {
     else
       CreateFolderTree(installDir);  // a failure shows when the files are written
   }
+  // Taken before anything is written into the folder. The earlier
+  // installation's folder holds our own files: what it held before that
+  // installation is what its record says. A folder that is itself a link
+  // counts as held: its removal takes the listed files through it and
+  // leaves the link, which is not ours.
+  const bool sameAsBefore = previousInstall.present && SamePath(installDir, previousInstall.location);
+  folderHeldFiles = sameAsBefore ? previousInstall.folderHeldFiles
+                                 : FolderHoldsEntries(installDir) || IsReparsePoint(ReadFileAttributes(installDir));
   if (settings.ProductFlags.word2Has(kWord2NoUninstallOnRemovable)) {
     const char letter = DriveLetter(installDir);
     if (letter && IsRemovableMedia(letter)) settings.ProductFlags.setWord1(kWord1UninstallSupport, false);

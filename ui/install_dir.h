@@ -7,7 +7,8 @@
 
 // Settles installDir (registry value, earlier installation, /d or the
 // default, with the folder page when asked for) and sets reinstall when the
-// earlier installation's folder is used again. Ends the process when the
+// earlier installation's folder is used again; notes whether the folder
+// already held files (folderHeldFiles). Ends the process when the
 // user cancels or refuses, or when the registry-derived folder is unusable.
 void ChooseInstallDir();
 
@@ -15,8 +16,8 @@ void ChooseInstallDir();
 bool RunDirectoryPage();
 
 // Checks a trimmed, non-empty folder from the page in order (name, network,
-// drive, root, Program Files, removable media, space, confirmation), then
-// creates it and tries writing in it. A refusal shows its error box (or the
+// drive, root, Program Files, the other protected folders, removable media,
+// space, confirmation), then creates it and tries writing in it. A refusal shows its error box (or the
 // user declined a question) and gives false: the page is shown again.
 bool AcceptChosenFolder(const std::string& folder);
 

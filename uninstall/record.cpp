@@ -51,6 +51,7 @@ RecordSource recordSource() {
   source.fallbackTitle = LanguageString(0);
   source.installDir = installDir;
   source.installDate = FormatNow("m/d/y h:ii:ssap");
+  source.folderHeldFiles = folderHeldFiles;
   return source;
 }
 

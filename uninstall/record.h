@@ -10,6 +10,10 @@
 #include "archive/settings.h"
 
 constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// Number value, 1 when the installation folder already held files before
+// the product was installed (written after InstallDate, omitted otherwise;
+// records without it keep whole-folder removal as it was).
+constexpr char kFolderHeldFilesValue[] = "FolderHeldFiles";
 // The record key of a product below HKEY_LOCAL_MACHINE.
 std::string uninstallRecordKey(const std::string& name);
 
@@ -36,6 +40,7 @@ struct RecordSource {
   std::string fallbackTitle;  // language string 0
   std::string installDir;
   std::string installDate;    // already formatted
+  bool folderHeldFiles = false;
 };
 
 // The values before the author's registry entries, in the order they are

@@ -100,5 +100,6 @@ std::vector<RecordValue> recordValuesBefore(const Settings& s, const RecordSourc
 }
 
 std::vector<RecordValue> recordValuesAfter(const RecordSource& source) {
-  return {text("InstallLocation", source.installDir), text("InstallDate", source.installDate)};
+  return {text("InstallLocation", source.installDir), text("InstallDate", source.installDate),
+          number(kFolderHeldFilesValue, source.folderHeldFiles ? 1 : 0, true)};
 }

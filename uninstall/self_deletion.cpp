@@ -1,8 +1,9 @@
 // The self-deletion batch text and its start.
 #include "uninstall/self_deletion.h"
 
-#include "driver/options.h"
+#include "actions/batch.h"
 #include "archive/settings.h"
+#include "driver/options.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -11,13 +12,33 @@
 #include "sg_core/whole_file.h"
 #include "uninstall/uninstaller.h"
 
+namespace {
+
+// A path as one argument of a batch line. The quotes keep & ^ ( ) and
+// blanks literal; inside a batch file a single "%" would start a variable
+// reference (a folder "C:\Tools 100%" would lose its percent sign and
+// name another folder), so it is doubled. "!" needs nothing: the batch
+// runs with delayed expansion switched off (see selfDeletionCommandLine).
+std::string batchArgument(const std::string& path) { return "\"" + BatchLiteral(path) + "\""; }
+
+}  // namespace
+
 std::string selfDeletionBatch(const std::string& executable, const std::string& installFolder,
                               const std::string& uninstallSubdir, const std::string& batchPath) {
-  std::string text = ":Repeat\r\ndel \"" + executable + "\"\r\nif exist \"" + executable + "\" goto Repeat\r\n";
-  if (!uninstallSubdir.empty()) text += "rd \"" + JoinPath(installFolder, uninstallSubdir) + "\"\r\n";
-  text += "rd \"" + installFolder + "\"\r\n";
-  text += "del \"" + batchPath + "\"\r\n";
+  const std::string program = batchArgument(executable);
+  std::string text = ":Repeat\r\ndel " + program + "\r\nif exist " + program + " goto Repeat\r\n";
+  if (!uninstallSubdir.empty()) text += "rd " + batchArgument(JoinPath(installFolder, uninstallSubdir)) + "\r\n";
+  text += "rd " + batchArgument(installFolder) + "\r\n";
+  text += "del " + batchArgument(batchPath) + "\r\n";
   return text;
+}
+
+std::string selfDeletionCommandLine(const std::string& processor, const std::string& batchPath) {
+  // /v:off: delayed expansion may be switched on for every command processor
+  // in the registry, and would then eat the "!" of a folder name. The outer
+  // pair of quotes after /c is the one the processor strips, so a batch
+  // path holding "&" or "(" stays one quoted name.
+  return "\"" + processor + "\" /v:off /c \"\"" + batchPath + "\"\"";
 }
 
 int scheduleSelfDeletion() {
@@ -32,7 +53,7 @@ int scheduleSelfDeletion() {
   if (processor.empty() || processor == "%comspec%") processor = "cmd.exe";
   plat::ProcessInfo info;
   const std::uint32_t kCreateNewConsole = 0x10;
-  if (!plat::createProcess("", "\"" + processor + "\" /c \"" + batchPath + "\"", "", plat::kSwMinimize, kCreateNewConsole,
+  if (!plat::createProcess("", selfDeletionCommandLine(processor, batchPath), "", plat::kSwMinimize, kCreateNewConsole,
                            &info))
     return 2;
   plat::closeHandle(info.thread);

@@ -10,10 +10,12 @@
 #include "actions/fonts.h"
 #include "actions/path_line.h"
 #include "actions/pending_operations.h"
+#include "actions/protected_folders.h"
 #include "archive/settings.h"
 #include "driver/end_process.h"
 #include "driver/options.h"
 #include "driver/restart.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -126,24 +128,17 @@ void removeFiles(Run& run, const UninstallContent& content) {
   }
 }
 
-// The folders Windows provides to every user. A product's folder is taken
-// away with its parents while they become empty, but the walk stops at
-// these: an empty Desktop or Startup folder is normal on a new profile, and
-// deleting it would take it from the user.
-bool isShellFolder(const std::string& folder) {
-  static std::string (*const kShellFolders[])() = {
-      DesktopDir,     DesktopAllDir,  StartupDir,   StartupAllDir, SMProgramsDir, SMProgramsAllDir, StartMenuDir,
-      StartMenuAllDir, AppDataDir,    AppDataAllDir, DocumentDir,  DocumentAllDir, FavoritesDir,   FavoritesAllDir,
-      ProgramsDir,    CommonDir,      WinDir,       SystemDir,     FontDir};
-  for (auto lookup : kShellFolders) {
-    std::string known = lookup();
-    if (!known.empty() && SamePath(folder, known)) return true;
-  }
-  return false;
+// The thumbnail cache Explorer leaves in a folder it showed; it keeps an
+// otherwise empty folder from going. Not looked for behind a folder link,
+// whose files are someone else's.
+void removeThumbnailCache(const std::string& folder) {
+  if (!IsReparsePoint(plat::getFileAttributes(folder))) RemoveFile(JoinPath(folder, "thumbs.db"));
 }
 
 // Each folder, longest first, then its parents until one is not empty, the
-// installation folder or a folder of the shell is reached.
+// installation folder or a protected folder (Windows', the shell's) is
+// reached. A folder that has become a link is removed as the link (the
+// folder it leads to is never entered).
 void removeFolders(Run& run) {
   std::stable_sort(run.folders.begin(), run.folders.end(),
                    [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
@@ -151,8 +146,8 @@ void removeFolders(Run& run) {
     std::string folder = listed;
     SetProgressStatus(folder);
     while (!folder.empty() && !EqualsIgnoringCase(folder, installDir) && !SamePath(folder, installDir) &&
-           !isShellFolder(folder)) {
-      RemoveFile(JoinPath(folder, "thumbs.db"));
+           !IsProtectedFolder(folder)) {
+      removeThumbnailCache(folder);
       if (!RemoveFolder(folder)) break;
       while (!folder.empty() && folder.back() == '\\') folder.pop_back();
       std::string parent = FolderPart(folder);
@@ -169,10 +164,27 @@ void removeStartMenu(Run& run) {
   std::string menu = readRecordText(run.record, "ProductStartMenu");
   std::string programs = settings.ShortcutMode == 1 ? SMProgramsAllDir() : SMProgramsDir();
   if (!menu.empty()) {
+    // The programs folder and the shell's other folders stay, also when a
+    // record's menu folder names one of them or they are left empty.
     std::string folder = JoinPath(programs, menu);
-    if (RemoveFolder(folder)) RemoveFolder(FolderPart(folder));
+    if (!IsProtectedFolder(folder) && RemoveFolder(folder)) {
+      std::string parent = FolderPart(folder);
+      if (!IsProtectedFolder(parent)) RemoveFolder(parent);
+    }
   }
   WaitPhaseDelay(kPhaseWait);
+}
+
+// Whole-folder removal, never of a folder that is not the product's. When
+// the folder already held files before the installation, those are the
+// user's: only the folders left empty go (the installation's own files are
+// gone by now), else everything, folder links removed as links.
+void removeWholeFolder(const Run& run) {
+  if (IsProtectedFolder(installDir)) return;
+  if (readRecordNumber(run.record, kFolderHeldFilesValue, 0) != 0)
+    RemoveEmptyFolders(installDir);
+  else
+    DeleteFolderTree(installDir);
 }
 
 void showMessage(int text, int caption, std::uint32_t icon, const std::string& detail = std::string()) {
@@ -277,8 +289,8 @@ bool uninstallProduct(const std::string& name) {
   ForgetPendingOperations(run.removedFiles, nullptr);
   SetProgressPosition(93);
   removeFolders(run);
-  RemoveFile(JoinPath(installDir, "thumbs.db"));
-  RemoveFile(JoinPath(run.uninstallFolder, "thumbs.db"));
+  removeThumbnailCache(installDir);
+  removeThumbnailCache(run.uninstallFolder);
   writeUninstallData();
   clearUninstallEntries();
   removeStartMenu(run);
@@ -292,11 +304,10 @@ bool uninstallProduct(const std::string& name) {
   }
   plat::regDeleteValue(run.record, "ProductRegistry");
   if (!content.firewallLines.empty()) removeFirewallRules(content.firewallLines);
-  if (settings.ProductFlags.word1Has(kWord1RemoveWholeFolder) && !SamePath(installDir, ProgramsDir()) &&
-      !SamePath(installDir, WindowsFolder()))
-    DeleteFolderTree(installDir);
+  if (settings.ProductFlags.word1Has(kWord1RemoveWholeFolder)) removeWholeFolder(run);
   SetProgressPosition(98);
-  if (!run.sharedDir.empty()) RemoveFolder(run.sharedDir);
+  // The shared folder may be the Common Files folder itself.
+  if (!run.sharedDir.empty() && !IsProtectedFolder(run.sharedDir)) RemoveFolder(run.sharedDir);
   if (errorText.empty()) finishClean(run, name);
 
   if (run.record) plat::regCloseKey(run.record);

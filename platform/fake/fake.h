@@ -87,6 +87,11 @@ void setModuleImage(const std::string& bytes);
 // create missing parent folders and never touch the last error.
 void putFile(const std::string& path, const std::string& data);
 void makeFolder(const std::string& path);
+// A folder link at `link` (a junction or directory symbolic link, with
+// FILE_ATTRIBUTE_REPARSE_POINT) to the folder `target`, created when
+// missing: paths through the link reach the target's entries, while the
+// link itself is removed by removeDirectory whatever the target holds.
+void makeFolderLink(const std::string& link, const std::string& target);
 bool exists(const std::string& path);
 bool isFolder(const std::string& path);
 // The file's content; empty when missing.

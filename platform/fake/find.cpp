@@ -86,6 +86,8 @@ Handle findFirstFile(const std::string& pattern, FindData* out) {
   if (!parsePath(folder, &dir, &error)) return fail(error), kInvalidHandle;
   if (injected("findFirstFile", dir.display + "\\" + name)) return kInvalidHandle;
   NodePtr node = findNode(dir);
+  // Listing a folder link lists its target.
+  if (node && !node->linkTarget.empty() && parsePath(node->linkTarget + "\\", &dir, &error)) node = findNode(dir);
   if (!node || !node->folder) return fail(kErrorPathNotFound), kInvalidHandle;
 
   HandleObj h;

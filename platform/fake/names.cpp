@@ -246,7 +246,7 @@ std::string getCurrentDirectory() {
 std::string getFullPathName(const std::string& path) {
   Path p;
   std::uint32_t error = 0;
-  if (!parsePath(path, &p, &error)) return fail(error), std::string();
+  if (!parseName(path, &p, &error)) return fail(error), std::string();
   return p.root ? p.display + "\\" : p.display;
 }
 

@@ -24,7 +24,32 @@ static std::string trimLast(const std::string& part) {
   return part.substr(0, end);
 }
 
+// A folder link on the way leads the rest of the path to its target, as
+// the file system does; the last component is left alone, so that a call
+// on the link's own path reaches the link (its attributes, its removal).
+static void followFolderLinks(Path& p) {
+  for (int hops = 0; hops < 32; ++hops) {
+    bool moved = false;
+    for (std::size_t cut = p.key.find('\\'); cut != std::string::npos; cut = p.key.find('\\', cut + 1)) {
+      auto it = state().nodes.find(p.key.substr(0, cut));
+      if (it == state().nodes.end() || it->second->linkTarget.empty()) continue;
+      p.display = it->second->linkTarget + p.display.substr(cut);
+      p.key = lower(p.display);
+      p.parentKey = p.key.substr(0, p.key.size() - p.leaf.size() - 1);
+      moved = true;
+      break;
+    }
+    if (!moved) return;
+  }
+}
+
 bool parsePath(const std::string& in, Path* out, std::uint32_t* error) {
+  if (!parseName(in, out, error)) return false;
+  followFolderLinks(*out);
+  return true;
+}
+
+bool parseName(const std::string& in, Path* out, std::uint32_t* error) {
   std::string s = in;
   std::replace(s.begin(), s.end(), '/', '\\');
   if (s.empty()) {
@@ -208,6 +233,17 @@ void makeFolder(const std::string& path) {
   if (p.key.empty() || findNode(p)) return;
   if (!p.root) makeFolder(parentName(p));
   if (!p.root || state().drives.count(p.drive)) makeNode(p, true);
+}
+
+void makeFolderLink(const std::string& link, const std::string& target) {
+  makeFolder(target);
+  Path p = testPath(link);
+  if (p.key.empty() || p.root) return;
+  makeFolder(parentName(p));
+  state().nodes.erase(p.key);
+  NodePtr node = makeNode(p, true);
+  node->attributes = plat::kAttrDirectory | plat::kAttrReparsePoint;
+  node->linkTarget = testPath(target).display;
 }
 
 void putFile(const std::string& path, const std::string& data) {

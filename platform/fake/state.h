@@ -29,6 +29,9 @@ struct Node {
   bool hasVersion = false;
   plat::FileVersion version;
   std::map<std::string, std::string> versionStrings;
+  // A folder link (junction or symbolic link): the display path of its
+  // target, empty for every other node.
+  std::string linkTarget;
 };
 using NodePtr = std::shared_ptr<Node>;
 
@@ -44,7 +47,11 @@ struct Path {
 };
 // Parses a path (relative ones against the current folder). On failure
 // returns false with the Windows error for a file call.
+// Folder links on the way are followed to their targets.
 bool parsePath(const std::string& in, Path* out, std::uint32_t* error);
+// The same without following folder links: the name as written, as
+// GetFullPathName gives it.
+bool parseName(const std::string& in, Path* out, std::uint32_t* error);
 std::string displayPath(const std::string& key);  // the key's path with the nodes' letter case
 
 enum class HandleKind { File, Find, Process, Thread };

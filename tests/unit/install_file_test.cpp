@@ -10,6 +10,7 @@
 #include "actions/shared_files.h"
 #include "actions/write_installed_file.h"
 #include "archive/settings.h"
+#include "driver/install_state.h"
 #include "driver/options.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_components.h"
@@ -37,6 +38,7 @@ class InstallFileTest : public testing::Test {
     logText.clear();
     errorText.clear();
     installDir = "C:\\App";
+    folderHeldFiles = false;
     fake::makeFolder(installDir);
     fake::makeFolder("C:\\Shared");
     writtenFiles.clear();
@@ -188,6 +190,15 @@ TEST_F(InstallFileTest, RemoveWholeFolderAndSharedFilesRecordNoFiles) {
   settings = Settings();
   EXPECT_TRUE(InstallFile(record(9, kFileShared), target("C:\\App\\b.dll")));
   EXPECT_EQ(uninstallEntries, "");
+}
+
+// A folder that held the user's files before: whole-folder removal takes
+// only what is listed, so the files are listed after all.
+TEST_F(InstallFileTest, RemoveWholeFolderListsFilesInAFolderThatHeldFiles) {
+  flag1(kWord1RemoveWholeFolder);
+  folderHeldFiles = true;
+  EXPECT_TRUE(InstallFile(record(0), target("C:\\App\\a.dll")));
+  EXPECT_EQ(uninstallEntries, "C:\\App\\a.dll\r\n");
 }
 
 TEST_F(InstallFileTest, FolderThatCannotBeCreatedIsReported) {

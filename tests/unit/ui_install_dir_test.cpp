@@ -419,4 +419,91 @@ TEST_F(InstallDirTest, RemovableFolderSwitchesUninstallSupportOff) {
   EXPECT_TRUE(settings.ProductFlags.word1Has(kWord1UninstallSupport));
 }
 
+// Folders that are Windows' or the shell's, or that hold them, are never
+// taken: whole-folder removal would take everything in them.
+TEST_F(InstallDirTest, ProtectedFoldersAreRefused) {
+  // A 32-bit program on 64-bit Windows.
+  auto machine = [] {
+    fake::reset();
+    fake::setSpecialFolder(0x26, "C:\\Program Files (x86)");
+    fake::setSpecialFolder(0x2b, "C:\\Program Files (x86)\\Common Files");
+    fake::setDrive('D', fake::Drive{plat::kDriveFixed, 1u << 30, 1u << 29});
+    installDir.clear();
+  };
+  const char* const refused[] = {
+      "C:\\Windows",
+      "c:\\windows\\system32\\",
+      "C:\\Windows\\Fonts",
+      "C:\\Program Files",                 // the 64-bit one, seen from a 32-bit program
+      "C:\\Program Files\\Common Files",  // likewise
+      "C:\\Program Files (x86)\\Common Files",
+      "C:\\Users",                         // holds the profiles
+      "C:\\Users\\User",
+      "C:\\Users\\User\\Desktop",
+      "C:\\Users\\User\\Documents",
+      "C:\\Users\\User\\Favorites",
+      "C:\\Users\\User\\AppData\\Roaming",
+      "C:\\Users\\User\\AppData\\Local",
+      "C:\\Users\\User\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
+      "C:\\Users\\User\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup",
+      "C:\\ProgramData",
+      "C:\\ProgramData\\Microsoft\\Windows\\Start Menu",
+      "C:\\Users\\Public\\Desktop",
+      "C:\\Users\\Public\\Documents",
+      "C:\\Users\\User\\Documents\\..\\Desktop",
+  };
+  for (const char* folder : refused) {
+    machine();
+    EXPECT_EQ(refusalOf(folder), std::vector<std::string>{std::string("en:not ") + folder + " itself"}) << folder;
+  }
+  const char* const accepted[] = {
+      "C:\\Program Files (x86)\\Demo",
+      "C:\\Users\\User\\Documents\\Demo",
+      "C:\\Users\\User\\AppData\\Roaming\\Vendor\\Demo",
+      "C:\\Windowsy",
+      "D:\\Demo",
+  };
+  for (const char* folder : accepted) {
+    machine();
+    typeFolders({folder}, false);
+    ChooseInstallDir();
+    EXPECT_EQ(installDir, folder);
+    EXPECT_TRUE(errorBoxes().empty()) << folder;
+  }
+}
+
+// Whether the folder held files before is taken once it is final, before
+// anything of the product is written there.
+TEST_F(InstallDirTest, NotesWhetherTheFolderAlreadyHeldFiles) {
+  settings.ProductFlags = ProductFlags::fromWords(0, 0);
+  struct Case {
+    const char* seed;  // a file put into C:\Tools\Demo first, or none
+    bool held;
+    bool link;  // C:\Tools\Demo is a link to an empty folder
+  } cases[] = {{nullptr, false, false}, {"notes.txt", true, false}, {"sub\\deep.txt", true, false}, {nullptr, true, true}};
+  for (const Case& c : cases) {
+    fake::reset();
+    if (c.link) fake::makeFolderLink("C:\\Tools\\Demo", "C:\\Elsewhere");
+    if (c.seed) fake::putFile(std::string("C:\\Tools\\Demo\\") + c.seed, "x");
+    installDir = "C:\\Tools\\Demo";
+    folderHeldFiles = !c.held;
+    ChooseInstallDir();
+    EXPECT_EQ(folderHeldFiles, c.held) << (c.seed ? c.seed : "(new folder)");
+  }
+}
+
+// The earlier installation's folder holds its own files: the fact from its
+// record counts, and an older record without it counts as "no".
+TEST_F(PreviousInstallTest, FolderHeldFilesComesFromTheEarlierRecord) {
+  fake::putFile("C:\\Old\\Demo\\ours.exe", "x");
+  settings.ProductFlags.setWord1(kWord1NoExistingInstallQuestion, true);
+  for (bool recorded : {false, true}) {
+    previousInstall.folderHeldFiles = recorded;
+    folderHeldFiles = !recorded;
+    ChooseInstallDir();
+    EXPECT_TRUE(reinstall);
+    EXPECT_EQ(folderHeldFiles, recorded);
+  }
+}
+
 }  // namespace

@@ -50,6 +50,7 @@ inline void freshRun() {
   commandLineOptions = CommandLineOptions();
   previousInstall = PreviousInstall();
   reinstall = false;
+  folderHeldFiles = false;
   archiveHeader = ArchiveHeader();
   errorText.clear();
   progressWindow = 0;

@@ -102,10 +102,18 @@ TEST(UninstallRecord, InstallLocationAndDateComeLast) {
   src.installDir = "C:\\App";
   src.installDate = "1/15/24 10:00:00am";
   std::vector<RecordValue> after = recordValuesAfter(src);
-  ASSERT_EQ(after.size(), 2u);
+  ASSERT_EQ(after.size(), 3u);
   EXPECT_EQ(after[0].name, "InstallLocation");
   EXPECT_EQ(after[0].text, "C:\\App");
   EXPECT_EQ(after[1].name, "InstallDate");
+  // The marker of a folder that held files before: omitted unless it did.
+  EXPECT_EQ(after[2].name, "FolderHeldFiles");
+  EXPECT_TRUE(after[2].number);
+  EXPECT_TRUE(after[2].remove);
+  src.folderHeldFiles = true;
+  after = recordValuesAfter(src);
+  EXPECT_FALSE(after[2].remove);
+  EXPECT_EQ(after[2].value, 1u);
 }
 
 }  // namespace

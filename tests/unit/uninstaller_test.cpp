@@ -308,8 +308,8 @@ TEST(SelfDeletion, WritesANewBatchInTheTemporaryFolderAndStartsIt) {
   const std::string& command = fake::processStarts()[0].commandLine;
   std::size_t at = command.find("C:\\Temp\\");
   ASSERT_NE(at, std::string::npos) << command;
-  std::string batch = command.substr(at, command.size() - at - 1);  // without the closing quote
-  EXPECT_NE(command.find("\" /c \""), std::string::npos);
+  std::string batch = command.substr(at, command.size() - at - 2);  // without the two closing quotes
+  EXPECT_NE(command.find("\" /v:off /c \"\""), std::string::npos);
   std::string text = fake::fileContent(batch);
   EXPECT_EQ(text.substr(0, 9), ":Repeat\r\n");
   EXPECT_NE(text.find("del \"" + batch + "\"\r\n"), std::string::npos);

@@ -1,0 +1,164 @@
+// The uninstaller takes only what is the product's: folder links are never
+// entered, protected folders never removed, and a folder that held the
+// user's files before the installation keeps them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "actions/folder_variables.h"
+#include "archive/settings.h"
+#include "driver/options.h"
+#include "platform/fake/fake.h"
+#include "platform/registry.h"
+#include "report/install_log.h"
+#include "uninstall/entries.h"
+#include "uninstall/uninstall_data.h"
+#include "uninstall/uninstaller.h"
+
+namespace {
+
+// Flag word 1: automatic uninstallation (0x200), no background window
+// (0x20000000), with and without whole-folder removal (0x400).
+const char kListedOnly[] = "536871424";
+const char kWholeFolder[] = "536872448";
+const char kRecord[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo";
+
+class UninstallRemoval : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    settings = Settings();
+    commandLineOptions = CommandLineOptions();
+    errorText.clear();
+    logText.clear();
+    clearUninstallEntries();
+    fake::putFile("C:\\Users\\User\\Data\\letter.txt", "mine");
+    fake::putFile("C:\\Users\\User\\Data\\thumbs.db", "Explorer's");
+  }
+
+  // A record for an installation in `folder`, with Uninstall.DAT listing
+  // `entries` (CR LF lines).
+  static void installed(const std::string& folder, const char* flags, const std::string& entries) {
+    fake::regPutString(kRecord, "UninstallString", "\"" + folder + "\\Data\\uninst.exe\" /u:\"Demo\"");
+    fake::regPutString(kRecord, "InstallLocation", folder);
+    fake::regPutString(kRecord, "UninstallSubdir", "Data");
+    fake::regPutString(kRecord, "ProductFlags", flags);
+    fake::putFile(folder + "\\Data\\uninst.exe", "MZ");
+    UninstallDataInput dat;
+    dat.entries = entries;
+    fake::putFile(folder + "\\Data\\Uninstall.DAT", uninstallDataText(dat));
+  }
+
+  static void expectUserFilesKept() {
+    EXPECT_EQ(fake::fileContent("C:\\Users\\User\\Data\\letter.txt"), "mine");
+    EXPECT_EQ(fake::fileContent("C:\\Users\\User\\Data\\thumbs.db"), "Explorer's");
+  }
+};
+
+TEST_F(UninstallRemoval, WholeFolderRemovalRemovesALinkInsideAsTheLink) {
+  installed("C:\\App", kWholeFolder, "~C:\\App\\bin\r\n");
+  fake::putFile("C:\\App\\bin\\main.exe", "x");
+  fake::putFile("C:\\App\\settings.ini", "made at run time");
+  fake::makeFolderLink("C:\\App\\shared", "C:\\Users\\User\\Data");
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  expectUserFilesKept();
+  EXPECT_FALSE(fake::exists("C:\\App\\shared"));
+  EXPECT_FALSE(fake::exists("C:\\App\\settings.ini"));
+  EXPECT_FALSE(fake::exists("C:\\App\\bin"));
+}
+
+// A listed folder that is a link by now: the walk removes the link, and
+// the thumbnail cache behind it is not the product's to delete.
+TEST_F(UninstallRemoval, FolderWalkRemovesALinkWithoutEnteringIt) {
+  installed("C:\\App", kListedOnly, "~C:\\App\\docs\r\n");
+  fake::makeFolderLink("C:\\App\\docs", "C:\\Users\\User\\Data");
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  EXPECT_FALSE(fake::exists("C:\\App\\docs"));
+  expectUserFilesKept();
+}
+
+TEST_F(UninstallRemoval, WholeFolderRemovalLeavesProtectedFolders) {
+  struct Case {
+    std::string folder;
+  } cases[] = {
+      {DocumentDir()}, {DesktopDir()}, {AppDataDir()}, {ProgramsDir()}, {CommonDir()}, {"C:\\Users"},
+      {"C:\\Windows"}, {"C:\\Users\\User\\Desktop\\..\\Documents"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    installed(c.folder, kWholeFolder, "");
+    fake::putFile(c.folder + "\\user.txt", "mine");
+    EXPECT_TRUE(uninstallProduct("Demo")) << c.folder;
+    EXPECT_EQ(fake::fileContent(c.folder + "\\user.txt"), "mine") << c.folder;
+  }
+}
+
+// The installation went into a folder that already held the user's files:
+// the record says so, and only the listed files and the folders left empty
+// go.
+TEST_F(UninstallRemoval, FolderThatHeldFilesKeepsThemWithWholeFolderRemoval) {
+  installed("C:\\Tools", kWholeFolder, "C:\\Tools\\bin\\main.exe\r\n~C:\\Tools\\bin\r\n");
+  fake::regPut(kRecord, "FolderHeldFiles", plat::kRegDword, std::string("\1\0\0\0", 4));
+  fake::putFile("C:\\Tools\\bin\\main.exe", "x");
+  fake::putFile("C:\\Tools\\notes.txt", "mine");
+  fake::putFile("C:\\Tools\\letters\\letter.txt", "mine");
+  fake::makeFolder("C:\\Tools\\cache\\empty");
+  fake::makeFolderLink("C:\\Tools\\shared", "C:\\Users\\User\\Data");
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  EXPECT_FALSE(fake::exists("C:\\Tools\\bin"));
+  EXPECT_FALSE(fake::exists("C:\\Tools\\cache"));
+  EXPECT_EQ(fake::fileContent("C:\\Tools\\notes.txt"), "mine");
+  EXPECT_EQ(fake::fileContent("C:\\Tools\\letters\\letter.txt"), "mine");
+  EXPECT_TRUE(fake::exists("C:\\Tools\\shared"));
+  expectUserFilesKept();
+}
+
+// An installation folder that is itself a link (a program folder moved to
+// another drive) was marked as held: the listed files go through it, the
+// link and what else is behind it stay.
+TEST_F(UninstallRemoval, InstallationFolderThatIsALinkKeepsTheLink) {
+  fake::makeFolderLink("C:\\App", "C:\\Users\\User\\Data");
+  installed("C:\\App", kWholeFolder, "C:\\App\\main.exe\r\n");
+  fake::regPut(kRecord, "FolderHeldFiles", plat::kRegDword, std::string("\1\0\0\0", 4));
+  fake::putFile("C:\\App\\main.exe", "x");
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  EXPECT_FALSE(fake::exists("C:\\Users\\User\\Data\\main.exe"));
+  EXPECT_TRUE(fake::exists("C:\\App"));
+  expectUserFilesKept();
+}
+
+// An older record has no FolderHeldFiles: the whole folder goes, as before.
+TEST_F(UninstallRemoval, RecordWithoutTheMarkerRemovesTheWholeFolder) {
+  installed("C:\\Tools", kWholeFolder, "");
+  fake::putFile("C:\\Tools\\notes.txt", "x");
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  EXPECT_FALSE(fake::exists("C:\\Tools\\notes.txt"));
+}
+
+// The start-menu step removes the product's folder and its parent when they
+// are empty, but never the programs folder or another shell folder.
+TEST_F(UninstallRemoval, StartMenuStepStopsAtTheShellsFolders) {
+  const std::string programs = SMProgramsDir();
+  struct Case {
+    const char* menu;
+    const char* removed;  // below the programs folder, "" for none
+  } cases[] = {
+      {"Demo", "Demo"},
+      {"Vendor\\Demo", "Vendor"},
+      {"Startup", ""},  // the shell's folder, empty on a new profile
+      {".", ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    installed("C:\\App", kListedOnly, "");
+    fake::regPutString(kRecord, "ProductStartMenu", c.menu);
+    fake::makeFolder(programs + "\\" + c.menu);
+    fake::makeFolder(StartupDir());
+    EXPECT_TRUE(uninstallProduct("Demo")) << c.menu;
+    EXPECT_TRUE(fake::isFolder(programs)) << c.menu;
+    EXPECT_TRUE(fake::isFolder(StartupDir())) << c.menu;
+    if (*c.removed) EXPECT_FALSE(fake::exists(programs + "\\" + c.removed)) << c.menu;
+  }
+}
+
+}  // namespace
