@@ -16,6 +16,7 @@
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
 #include "uninstall/record.h"
+#include "uninstall/uninstall_data.h"
 
 namespace {
 
@@ -118,6 +119,8 @@ void readPreviousInstall() {
     // already up to date, and without the earlier list its uninstallation
     // would leave that font behind.
     fontList = readRecordText(key, "ProductFonts");
+    if (!IsBlankName(previousInstall.location))
+      continueUninstallData(JoinPath(previousInstall.location, readRecordText(key, "UninstallSubdir")));
     plat::regCloseKey(key);
   }
   if (IsBlankName(previousInstall.location) && !IsBlankName(settings.InstallDirValue))

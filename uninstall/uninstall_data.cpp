@@ -8,6 +8,7 @@
 #include "sg_core/paths.h"
 #include "sg_core/whole_file.h"
 #include "uninstall/entries.h"
+#include "uninstall/registry_changes.h"
 
 std::string uninstallDataPath() {
   return JoinPath(JoinPath(installDir, settings.UninstallSubdir), "Uninstall.DAT");
@@ -26,6 +27,7 @@ bool writeUninstallData() {
   input.autoClose = settings.AutoClose;
   input.associationLines = associationLines;
   input.firewallLines = firewallLines;
+  input.registryChanges = registryChangeLines;
   return WriteWholeFile(uninstallDataPath(), uninstallDataText(input)) == kFileOk;
 }
 
@@ -33,4 +35,11 @@ UninstallContent readUninstallData(const std::string& path) {
   std::string text;
   if (ReadWholeFile(path, text) != kFileOk) return UninstallContent();
   return parseUninstallData(text);
+}
+
+void continueUninstallData(const std::string& earlierUninstallFolder) {
+  UninstallContent earlier = readUninstallData(JoinPath(earlierUninstallFolder, "Uninstall.DAT"));
+  associationLines.clear();
+  for (const AssociationEntry& entry : earlier.associations) associationLines += associationLine(entry);
+  continueRegistryChanges(earlier.registryChanges);
 }

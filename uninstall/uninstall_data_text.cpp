@@ -11,6 +11,7 @@ const char kStringsHeader[] = "[Strings]";
 const char kAutoCloseHeader[] = "[AutoClose]";
 const char kAssociationsHeader[] = "[Associations]";
 const char kFirewallHeader[] = "[Firewall]";
+const char kRegistryHeader[] = "[Registry]";
 const char kAssociationSeparator[] = "~!~";
 
 bool isTrailingSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
@@ -58,7 +59,7 @@ std::vector<Line> splitLines(const std::string& text) {
   return lines;
 }
 
-enum class Section { Entries, Strings, AutoClose, Associations, Firewall };
+enum class Section { Entries, Strings, AutoClose, Associations, Firewall, Registry };
 
 bool sectionHeader(const std::string& line, Section* section) {
   if (line == kStringsHeader)
@@ -69,6 +70,8 @@ bool sectionHeader(const std::string& line, Section* section) {
     *section = Section::Associations;
   else if (line == kFirewallHeader)
     *section = Section::Firewall;
+  else if (line == kRegistryHeader)
+    *section = Section::Registry;
   else
     return false;
   return true;
@@ -108,11 +111,23 @@ void readAssociation(const std::string& line, UninstallContent& out) {
   std::size_t second = line.find(kAssociationSeparator, first + 3);
   if (second == std::string::npos) return;
   AssociationEntry entry{line.substr(0, first), line.substr(first + 3, second - first - 3), line.substr(second + 3)};
+  std::size_t third = entry.verb.find(kAssociationSeparator);
+  if (third != std::string::npos) {
+    entry.tracked = true;
+    entry.created = entry.verb.substr(third + 3);
+    entry.verb.resize(third);
+  }
   if (isBlank(entry.extensionKey) || isBlank(entry.typeKey) || isBlank(entry.verb)) return;
   out.associations.push_back(entry);
 }
 
 }  // namespace
+
+std::string associationLine(const AssociationEntry& entry) {
+  std::string line = entry.extensionKey + kAssociationSeparator + entry.typeKey + kAssociationSeparator + entry.verb;
+  if (entry.tracked) line += kAssociationSeparator + entry.created;
+  return line + "\r\n";
+}
 
 std::string uninstallDataText(const UninstallDataInput& input) {
   std::string out = input.entries;
@@ -143,6 +158,12 @@ std::string uninstallDataText(const UninstallDataInput& input) {
   if (!input.firewallLines.empty()) {
     appendSection(out, kFirewallHeader);
     out += input.firewallLines;
+  }
+  // Last, after every section an earlier version knows, so that none of
+  // those changes its place in the file.
+  if (!input.registryChanges.empty()) {
+    appendSection(out, kRegistryHeader);
+    out += input.registryChanges;
   }
   return out;
 }
@@ -190,6 +211,9 @@ UninstallContent parseUninstallData(const std::string& text) {
         break;
       case Section::Firewall:
         if (!line.empty()) out.firewallLines.push_back(line);
+        break;
+      case Section::Registry:
+        if (!line.empty()) out.registryChanges.push_back(line);
         break;
     }
   }

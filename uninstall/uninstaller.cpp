@@ -10,6 +10,7 @@
 #include "actions/fonts.h"
 #include "actions/path_line.h"
 #include "actions/pending_operations.h"
+#include "actions/registry_key.h"
 #include "archive/settings.h"
 #include "driver/end_process.h"
 #include "driver/options.h"
@@ -30,6 +31,7 @@
 #include "ui/progress.h"
 #include "uninstall/entries.h"
 #include "uninstall/record.h"
+#include "uninstall/registry_changes.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_phases.h"
 
@@ -197,6 +199,12 @@ void finishClean(Run& run, const std::string& name) {
 
 // Opens the record; false (after the message) when the run cannot start.
 bool openRecord(Run& run, const std::string& name) {
+  // An empty name (or one with empty parts) would open the Uninstall key
+  // itself, and the clean end would delete every product's record.
+  if (!IsSafeKeyPath(name)) {
+    errorBoxf("No product named '%s' is installed.", name.c_str());
+    return false;
+  }
   plat::KeyHandle probe = 0;
   std::int32_t error = plat::regOpenKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(name), plat::kKeyAllAccess, &probe);
   if (error == static_cast<std::int32_t>(plat::kErrorAccessDenied)) {
@@ -261,6 +269,10 @@ bool uninstallProduct(const std::string& name) {
     plat::regDeleteValue(run.record, "ProductFonts");
     WaitPhaseDelay(kPhaseWait);
   }
+  // Values the installation wrote outside the product's keys (the author's
+  // entries, fonts registered under a name that was already there) get
+  // back what they held, and the keys made for them go.
+  if (!content.registryChanges.empty() && undoRegistryChanges(content.registryChanges)) BroadcastFontChange();
   status(68);
   SetProgressPosition(5);
   if (!settings.ProductFlags.word2Has(kWord2KeepInstallLog)) RemoveFile(JoinPath(run.uninstallFolder, "Install.LOG"));
