@@ -36,7 +36,9 @@ TEST_F(Associations, PlainTypeNameMakesTheWholeTree) {
   EXPECT_EQ(defaultOf("HKCR\\Demo.Document\\shell"), "open");
   EXPECT_EQ(defaultOf("HKCR\\Demo.Document\\shell\\open"), "&Open");
   EXPECT_EQ(defaultOf("HKCR\\Demo.Document\\shell\\open\\command"), "C:\\App\\demo.exe \"%1\"");
-  EXPECT_EQ(associationLines, ".dmo~!~Demo.Document~!~open\r\n");
+  // Everything was made here: every key and every default value is listed
+  // as created.
+  EXPECT_EQ(associationLines, ".dmo~!~Demo.Document~!~open~!~EeTtIiSsVvCc\r\n");
   EXPECT_EQ(errorText, "");
   ASSERT_FALSE(fake::shellNotifications().empty());
   EXPECT_EQ(fake::shellNotifications().back().event, 0x8000000);
@@ -97,7 +99,8 @@ TEST_F(Associations, BangTypeNameReusesAnExistingType) {
   EXPECT_EQ(defaultOf("HKCR\\txtfile"), "<missing>");
   EXPECT_EQ(defaultOf("HKCR\\.dtx"), "Demo.Text");
   EXPECT_EQ(defaultOf("HKCR\\Demo.Text"), "Demo document");
-  EXPECT_EQ(associationLines, ".txt~!~txtfile~!~open\r\n.dtx~!~Demo.Text~!~open\r\n");
+  EXPECT_EQ(associationLines,
+            ".txt~!~txtfile~!~open~!~TIiSVvCc\r\n.dtx~!~Demo.Text~!~open~!~EeTtIiSVvCc\r\n");
 }
 
 TEST_F(Associations, EmptyTypeNameNeedsAnExistingTypedExtension) {
@@ -109,7 +112,7 @@ TEST_F(Associations, EmptyTypeNameNeedsAnExistingTypedExtension) {
             "Association failed/key inaccessible:  \".missing\".\r\n\r\n"
             "Association failed/no label:  \".bare\".\r\n\r\n");
   EXPECT_FALSE(fake::regKeyExists("HKCR\\.missing"));
-  EXPECT_EQ(associationLines, ".typed~!~typedfile~!~open\r\n");
+  EXPECT_EQ(associationLines, ".typed~!~typedfile~!~open~!~TIiSVvCc\r\n");
   EXPECT_EQ(defaultOf("HKCR\\typedfile\\shell\\open\\command"), "C:\\App\\demo.exe \"%1\"");
 }
 
@@ -125,7 +128,7 @@ TEST_F(Associations, SkippedRecordsAndFailures) {
   fake::failOn("regCreateKeyEx", "Bad.Type\\shell\\open\\command", 5);
   RegisterAssociations();
   EXPECT_FALSE(fake::regKeyExists("HKCR\\.eng"));
-  EXPECT_EQ(associationLines, ".bad~!~Bad.Type~!~open\r\n");
+  EXPECT_EQ(associationLines, ".bad~!~Bad.Type~!~open~!~EeTtIiSVv\r\n");
   EXPECT_EQ(errorText, "Failed to associate file type:  \".bad\".\r\n\r\n");
 }
 
