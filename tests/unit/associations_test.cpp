@@ -3,6 +3,7 @@
 #include "actions/associations.h"
 
 #include "actions/registry_key.h"
+#include "uninstall/uninstall_data.h"
 #include "tests/unit/actions_fixture.h"
 
 namespace {
@@ -130,6 +131,24 @@ TEST_F(Associations, SkippedRecordsAndFailures) {
   EXPECT_FALSE(fake::regKeyExists("HKCR\\.eng"));
   EXPECT_EQ(associationLines, ".bad~!~Bad.Type~!~open~!~EeTtIiSVv\r\n");
   EXPECT_EQ(errorText, "Failed to associate file type:  \".bad\".\r\n\r\n");
+}
+
+// A reinstallation starts from the earlier record's lines: the same
+// association joins its line, so what the first installation created stays
+// listed as created although this one finds it there; a line of an earlier
+// version keeps its form, and one this version no longer makes stays too.
+TEST_F(Associations, ReinstallationJoinsTheEarlierLines) {
+  UninstallDataInput earlier;
+  earlier.associationLines = ".dmo~!~Demo.Document~!~open~!~EeTtIiSsVvCc\r\n.old~!~Old.Type~!~open\r\n"
+                             ".gone~!~Gone.Type~!~open~!~Ee\r\n";
+  fake::putFile("C:\\Prev\\Data\\Uninstall.DAT", uninstallDataText(earlier));
+  continueUninstallData("C:\\Prev\\Data");
+  settings.FileAssociations = {association("dmo", "Demo.Document"), association("old", "Old.Type")};
+  RegisterAssociations();  // over a machine that has none of it: all created again
+  RegisterAssociations();  // over its own keys: nothing created, nothing lost
+  EXPECT_EQ(associationLines,
+            ".dmo~!~Demo.Document~!~open~!~EeTtIiSsVvCc\r\n.old~!~Old.Type~!~open\r\n"
+            ".gone~!~Gone.Type~!~open~!~Ee\r\n");
 }
 
 TEST_F(Associations, NothingWithoutRecords) {
