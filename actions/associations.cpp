@@ -152,11 +152,14 @@ bool SetWithBackup(RegistryKey& key, const std::string& text, const std::string&
   // keeps the value's own type (an expandable icon path stays expandable)
   // and is made for every value that differs from ours, a blank one too:
   // the uninstaller then gives back exactly what was there.
-  RegistryValue current;
-  if (!key.readValue("", &current)) return false;
+  // A backup that is there already holds what was there before the
+  // product's first write (a second association of the same type, a
+  // reinstallation): it is never replaced by a value of ours.
+  RegistryValue current, backup;
+  if (!key.readValue("", &current) || !key.readValue(backupName, &backup)) return false;
   if (created) *created = !current.present;
   const bool ours = current.present && current.type == plat::kRegSz && current.data == text;
-  if (current.present && !ours && !key.writeValue(backupName, current)) return false;
+  if (current.present && !ours && !backup.present && !key.writeValue(backupName, current)) return false;
   return key.writeText("", text);
 }
 

@@ -17,8 +17,10 @@ class RegistryKey;
 // backslashes, CR, LF and tabs.
 std::string AssociationBackupName(const std::string& product);
 // Sets the key's default value to `text` (REG_SZ); an old value that is not
-// exactly that is kept first, with its type, in the value `backupName`, so
-// that installing twice never overwrites the user's value with the
-// product's. `created` (may be null): there was no default value before.
+// exactly that is kept first, with its type, in the value `backupName`
+// unless that holds a backup already, so that neither a second association
+// of the same type nor a second installation overwrites the user's value
+// with the product's. `created` (may be null): there was no default value
+// before.
 bool SetWithBackup(RegistryKey& key, const std::string& text, const std::string& backupName,
                    bool* created = nullptr);

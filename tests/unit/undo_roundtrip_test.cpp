@@ -117,6 +117,13 @@ TEST_F(UndoRoundTrip, AssociationsGiveBackExactlyWhatWasThere) {
           return b;
         }()},
        false},
+      {"two extensions, one reused type, different icons and verb texts", otherProgramsTextType,
+       {association("txt", "", "first.ico"), [] {
+          FileAssociation b = association("cfx", "!txtfile", "second.ico", 1);
+          b.VerbLabel = "&Edit with Demo";
+          return b;
+        }()},
+       false},
       {"installed twice over a reused type", otherProgramsTextType,
        {association("cfx", "!txtfile", "%InstallDir%\\demo.exe,1", 1)}, true},
       {"installed twice, all new", [] {}, {association("dmo", "Demo.Document", "i.ico", 1)}, true},
