@@ -23,6 +23,6 @@ std::string FontsKeyPath();
 // value `fontName` = `fileName` (a name without folder), the font resource,
 // and (unless shared) a pair in fontList. A name registered before is not
 // listed: its registration (and, with `fileExisted`, its file) is another's
-// and is given back through the [Registry] lines of Uninstall.DAT.
+// and is given back through the record's RegistryChanges lines.
 void RegisterFont(const std::string& fontName, const std::string& fileName, bool shared,
                   bool fileExisted = false);

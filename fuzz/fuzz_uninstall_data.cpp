@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "uninstall/registry_changes.h"
 #include "uninstall/uninstall_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,14 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     within(a.verb);
   }
   for (const std::string& s : content.firewallLines) within(s);
-  // A [Registry] line that parses names a key the uninstaller may delete:
-  // never an empty path or one with empty parts.
-  for (const std::string& line : content.registryChanges) {
-    within(line);
-    RegistryChange change;
-    if (parseRegistryChange(line, &change) && change.kind != RegistryChange::kFontFile &&
-        !IsSafeKeyPath(change.key))
-      __builtin_trap();
-  }
   return 0;
 }

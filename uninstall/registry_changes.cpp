@@ -1,5 +1,5 @@
-// The [Registry] lines of Uninstall.DAT: recorded while the installation
-// writes, undone by the uninstaller.
+// The lines of the record's RegistryChanges value: recorded while the
+// installation writes, undone by the uninstaller.
 #include "uninstall/registry_changes.h"
 
 #include <cstdlib>
@@ -155,10 +155,22 @@ bool parseRegistryChange(const std::string& line, RegistryChange* out) {
   return unhex(f[5], &out->before.data);
 }
 
-void continueRegistryChanges(const std::vector<std::string>& earlierLines) {
+std::vector<std::string> registryChangeList(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+void continueRegistryChanges(const std::string& earlierText) {
   registryChangeLines.clear();
   RegistryChange change;
-  for (const std::string& line : earlierLines)
+  for (const std::string& line : registryChangeList(earlierText))
     if (parseRegistryChange(line, &change)) add(change);
 }
 

@@ -1,8 +1,9 @@
 // The registry changes an installation made outside the product's own keys
 // (the author's registry entries with a full key path, font registrations
 // that were there before): what each value held before, which keys the
-// installation created. Uninstall.DAT carries them in its [Registry]
-// section, and the uninstaller puts back exactly what was there.
+// installation created. The uninstall record carries them in its value
+// RegistryChanges (one line each, CR LF), and the uninstaller puts back
+// exactly what was there.
 #pragma once
 
 #include <string>
@@ -10,6 +11,9 @@
 
 #include "actions/registry_key.h"
 #include "platform/types.h"
+
+// The record value of the lines; absent when there are none.
+constexpr char kRegistryChangesValue[] = "RegistryChanges";
 
 struct RegistryChange {
   enum Kind { kValue, kCreatedKey, kFontFile };
@@ -23,8 +27,8 @@ struct RegistryChange {
   }
 };
 
-// One line of the section, without its line break. Names and data are hex,
-// so that no byte of them can break the line or the section.
+// One line, without its line break. Names and data are hex, so that no byte
+// of them can break the line.
 //   value HKLM x<key> x<name> -               (there was no such value)
 //   value HKLM x<key> x<name> <type> x<data>  (its type and data before)
 //   key HKLM x<key>                           (created by the installation)
@@ -34,12 +38,14 @@ std::string registryChangeLine(const RegistryChange& change);
 // False for a line that is not one of these (it is then ignored).
 bool parseRegistryChange(const std::string& line, RegistryChange* out);
 
-// The section's lines (each with CR LF) of this installation. A
-// reinstallation starts from the earlier record's lines, so that what was
-// there before the first installation is what the uninstaller restores.
+// The lines (each with CR LF) of this installation. A reinstallation starts
+// from the earlier record's lines, so that what was there before the first
+// installation is what the uninstaller restores.
 extern std::string registryChangeLines;
-// Starts registryChangeLines from an earlier record's lines.
-void continueRegistryChanges(const std::vector<std::string>& earlierLines);
+// The lines of a record value's text (CR LF, or either alone, between them).
+std::vector<std::string> registryChangeList(const std::string& text);
+// Starts registryChangeLines from an earlier record's value.
+void continueRegistryChanges(const std::string& earlierText);
 
 // Records the state of root\key\name before the installation writes it;
 // a value already recorded keeps its first state.

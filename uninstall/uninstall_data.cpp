@@ -8,7 +8,6 @@
 #include "sg_core/paths.h"
 #include "sg_core/whole_file.h"
 #include "uninstall/entries.h"
-#include "uninstall/registry_changes.h"
 
 std::string uninstallDataPath() {
   return JoinPath(JoinPath(installDir, settings.UninstallSubdir), "Uninstall.DAT");
@@ -27,7 +26,6 @@ bool writeUninstallData() {
   input.autoClose = settings.AutoClose;
   input.associationLines = associationLines;
   input.firewallLines = firewallLines;
-  input.registryChanges = registryChangeLines;
   return WriteWholeFile(uninstallDataPath(), uninstallDataText(input)) == kFileOk;
 }
 
@@ -41,5 +39,4 @@ void continueUninstallData(const std::string& earlierUninstallFolder) {
   UninstallContent earlier = readUninstallData(JoinPath(earlierUninstallFolder, "Uninstall.DAT"));
   associationLines.clear();
   for (const AssociationEntry& entry : earlier.associations) associationLines += associationLine(entry);
-  continueRegistryChanges(earlier.registryChanges);
 }

@@ -43,7 +43,6 @@ struct UninstallContent {
   std::vector<AutoCloseEntry> autoClose;
   std::vector<AssociationEntry> associations;
   std::vector<std::string> firewallLines;  // without their line breaks
-  std::vector<std::string> registryChanges;  // [Registry] lines (registry_changes.h)
 };
 
 // The parts the installation hands to the writer.
@@ -53,7 +52,6 @@ struct UninstallDataInput {
   std::vector<AutoCloseEntry> autoClose;
   std::string associationLines;  // "ext~!~type~!~verb\r\n" lines
   std::string firewallLines;     // the handled rule lines with their breaks
-  std::string registryChanges;   // [Registry] lines, each with CR LF
 };
 
 // The file text of the layout, sections in their fixed order.
@@ -70,8 +68,8 @@ std::string uninstallDataPath();
 bool writeUninstallData();
 // Reads and parses a file; a missing or unreadable file gives empty content.
 UninstallContent readUninstallData(const std::string& path);
-// A reinstallation starts its association and [Registry] lines from the
-// earlier installation's Uninstall.DAT: what the first installation found
-// (and created) is what the uninstaller must give back, however often the
+// A reinstallation starts its association lines from the earlier
+// installation's Uninstall.DAT: what the first installation found (and
+// created) is what the uninstaller must give back, however often the
 // product was installed over itself since.
 void continueUninstallData(const std::string& earlierUninstallFolder);

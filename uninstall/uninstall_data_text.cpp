@@ -11,7 +11,6 @@ const char kStringsHeader[] = "[Strings]";
 const char kAutoCloseHeader[] = "[AutoClose]";
 const char kAssociationsHeader[] = "[Associations]";
 const char kFirewallHeader[] = "[Firewall]";
-const char kRegistryHeader[] = "[Registry]";
 const char kAssociationSeparator[] = "~!~";
 
 bool isTrailingSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
@@ -59,7 +58,7 @@ std::vector<Line> splitLines(const std::string& text) {
   return lines;
 }
 
-enum class Section { Entries, Strings, AutoClose, Associations, Firewall, Registry };
+enum class Section { Entries, Strings, AutoClose, Associations, Firewall };
 
 bool sectionHeader(const std::string& line, Section* section) {
   if (line == kStringsHeader)
@@ -70,8 +69,7 @@ bool sectionHeader(const std::string& line, Section* section) {
     *section = Section::Associations;
   else if (line == kFirewallHeader)
     *section = Section::Firewall;
-  else if (line == kRegistryHeader)
-    *section = Section::Registry;
+
   else
     return false;
   return true;
@@ -110,7 +108,8 @@ void readAssociation(const std::string& line, UninstallContent& out) {
   if (first == std::string::npos) return;
   std::size_t second = line.find(kAssociationSeparator, first + 3);
   if (second == std::string::npos) return;
-  AssociationEntry entry{line.substr(0, first), line.substr(first + 3, second - first - 3), line.substr(second + 3)};
+  AssociationEntry entry{line.substr(0, first), line.substr(first + 3, second - first - 3), line.substr(second + 3),
+                         false, std::string()};
   std::size_t third = entry.verb.find(kAssociationSeparator);
   if (third != std::string::npos) {
     entry.tracked = true;
@@ -159,12 +158,6 @@ std::string uninstallDataText(const UninstallDataInput& input) {
     appendSection(out, kFirewallHeader);
     out += input.firewallLines;
   }
-  // Last, after every section an earlier version knows, so that none of
-  // those changes its place in the file.
-  if (!input.registryChanges.empty()) {
-    appendSection(out, kRegistryHeader);
-    out += input.registryChanges;
-  }
   return out;
 }
 
@@ -212,9 +205,7 @@ UninstallContent parseUninstallData(const std::string& text) {
       case Section::Firewall:
         if (!line.empty()) out.firewallLines.push_back(line);
         break;
-      case Section::Registry:
-        if (!line.empty()) out.registryChanges.push_back(line);
-        break;
+
     }
   }
   return out;

@@ -272,7 +272,11 @@ bool uninstallProduct(const std::string& name) {
   // Values the installation wrote outside the product's keys (the author's
   // entries, fonts registered under a name that was already there) get
   // back what they held, and the keys made for them go.
-  if (!content.registryChanges.empty() && undoRegistryChanges(content.registryChanges)) BroadcastFontChange();
+  std::string changes = readRecordText(run.record, kRegistryChangesValue);
+  if (!changes.empty()) {
+    if (undoRegistryChanges(registryChangeList(changes))) BroadcastFontChange();
+    plat::regDeleteValue(run.record, kRegistryChangesValue);
+  }
   status(68);
   SetProgressPosition(5);
   if (!settings.ProductFlags.word2Has(kWord2KeepInstallLog)) RemoveFile(JoinPath(run.uninstallFolder, "Install.LOG"));

@@ -154,9 +154,6 @@ void writeUninstallSeeds() {
   input.autoClose.push_back({"SeedWindow", "Seed - Main", 3});
   input.autoClose.push_back({"", "Only a title", 2});
   input.associationLines = ".seed~!~Seed.Document~!~open\r\n.sd2~!~Seed.Other~!~\r\n.sd3~!~Seed.Third~!~open~!~EeTt\r\n";
-  input.registryChanges =
-      "key HKLM x536F6674776172655C53656564\r\nvalue HKLM x536F6674776172655C53656564 x76 -\r\n"
-      "value HKCU x41 x 2 x2578\r\nfontfile x536565642E747466\r\n";
   input.firewallLines = "port 8080 6 Seed Web\r\nprogram C:\\Program Files\\Seed\\seed.exe Seed\r\n";
   put("fuzz_uninstall_data", "full", uninstallDataText(input));
   put("fuzz_uninstall_data", "empty", uninstallDataText(UninstallDataInput()));

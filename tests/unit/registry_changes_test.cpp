@@ -1,9 +1,10 @@
-// The [Registry] lines of Uninstall.DAT: their text, what is refused, and
-// what recording and undoing do on the fake registry.
+// The lines of the record's RegistryChanges value: their text, what is
+// refused, and what recording and undoing do on the fake registry.
 #include "uninstall/registry_changes.h"
 
 #include "platform/registry.h"
 #include "tests/unit/actions_fixture.h"
+#include "uninstall/record.h"
 
 namespace {
 
@@ -106,8 +107,7 @@ TEST_F(RegistryChanges, FirstStateWins) {
             "value HKLM x536F6674776172655C4F x5632 1 x6F757273\r\n"
             "key HKLM x536F6674776172655C4E\r\n");
   // A reinstallation starts from the earlier lines and adds nothing twice.
-  std::vector<std::string> earlier = {"value HKLM x536F6674776172655C4F x76 1 x746865697273", "damaged"};
-  continueRegistryChanges(earlier);
+  continueRegistryChanges("value HKLM x536F6674776172655C4F x76 1 x746865697273\r\ndamaged\n");
   recordValueBefore(plat::kHkeyLocalMachine, "Software\\O", "v", ours);
   EXPECT_EQ(registryChangeLines, "value HKLM x536F6674776172655C4F x76 1 x746865697273\r\n");
 }
@@ -124,13 +124,42 @@ TEST_F(RegistryChanges, CreatedKeyWithOthersValuesStays) {
   key.writeText("ours", "x");
   key.closeAll();
   fake::regPutString("HKLM\\Software\\New", "later", "theirs");
-  std::vector<std::string> lines;
-  for (std::size_t at = 0, end; (end = registryChangeLines.find("\r\n", at)) != std::string::npos; at = end + 2)
-    lines.push_back(registryChangeLines.substr(at, end - at));
+  std::vector<std::string> lines = registryChangeList(registryChangeLines);
   ASSERT_EQ(lines.size(), 3u);  // two created keys, one value
   undoRegistryChanges(lines);
   EXPECT_FALSE(fake::regKeyExists("HKLM\\Software\\New\\Deeper"));
   EXPECT_TRUE(fake::regValue("HKLM\\Software\\New", "later", nullptr, nullptr));
+}
+
+// The record step stores the lines last, after its own write outside the
+// product's keys (the installation folder's value), and only when there are
+// any; an author's entry with a full path is one of them.
+TEST_F(RegistryChanges, TheRecordStepStoresTheLinesLast) {
+  const char kRecordKey[] = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo";
+  settings.ProductFlags.setWord1(kWord1UninstallSupport, true);
+  settings.UninstallerName = "uninst.exe";
+  uninstallName = "Demo";
+  fake::regPutString("HKLM\\Software\\Other", "Dir", "theirs");
+  settings.InstallDirValue = "\\HKLM\\Software\\Other\\Dir";
+  UninstallData entry;
+  entry.ValuePath = "\\HKCU\\Software\\New\\V";
+  entry.Data = "x";
+  settings.RegistryEntries = {entry};
+  writeUninstallRecord();
+  std::string lines;
+  ASSERT_TRUE(fake::regValue(kRecordKey, "RegistryChanges", nullptr, &lines));
+  EXPECT_EQ(lines,
+            "key HKCU x536F6674776172655C4E6577\r\n"
+            "value HKCU x536F6674776172655C4E6577 x56 -\r\n"
+            "value HKLM x536F6674776172655C4F74686572 x446972 1 x746865697273\r\n");
+  fake::reset();
+  SetUp();
+  settings.ProductFlags.setWord1(kWord1UninstallSupport, true);
+  settings.UninstallerName = "uninst.exe";
+  uninstallName = "Demo";
+  writeUninstallRecord();
+  EXPECT_TRUE(fake::regKeyExists(kRecordKey));
+  EXPECT_FALSE(fake::regValue(kRecordKey, "RegistryChanges", nullptr, nullptr));
 }
 
 }  // namespace

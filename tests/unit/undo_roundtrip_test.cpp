@@ -66,18 +66,15 @@ void otherProgramsTextType() {
 
 class UndoRoundTrip : public ActionsTest {
  protected:
-  // What the uninstaller reads back: the lines as Uninstall.DAT carries them.
-  UninstallContent written() {
+  // What the uninstaller reads back: the association lines as Uninstall.DAT
+  // carries them, the other lists as the record does.
+  void uninstall() {
     UninstallDataInput input;
     input.associationLines = associationLines;
-    input.registryChanges = registryChangeLines;
-    return parseUninstallData(uninstallDataText(input));
-  }
-  void uninstall() {
-    UninstallContent content = written();
+    UninstallContent content = parseUninstallData(uninstallDataText(input));
     undoAssociations(content.associations, associationBackupNames(productName, productName));
     removeFonts(fontList, false);
-    undoRegistryChanges(content.registryChanges);
+    undoRegistryChanges(registryChangeList(registryChangeLines));
   }
 };
 

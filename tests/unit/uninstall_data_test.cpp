@@ -34,7 +34,6 @@ TEST(UninstallDataText, RoundTripKeepsEverySection) {
   input.associationLines = ".abc~!~AbcFile~!~open\r\n.def~!~DefFile~!~edit\r\n";
   input.firewallLines = "8080;Web;3;\r\nC:\\App\\srv.exe;Server;0;0\r\n";
   input.associationLines += ".ghi~!~GhiFile~!~open~!~EeCc\r\n";
-  input.registryChanges = "key HKLM x536F667477617265\r\nvalue HKCU x41 x -\r\n";
 
   UninstallContent out = parseUninstallData(uninstallDataText(input));
   EXPECT_EQ(out.files, std::vector<std::string>{"C:\\App\\a.txt"});
@@ -54,7 +53,6 @@ TEST(UninstallDataText, RoundTripKeepsEverySection) {
   EXPECT_EQ(out.associations[1], (AssociationEntry{".def", "DefFile", "edit"}));
   EXPECT_EQ(out.associations[2], (AssociationEntry{".ghi", "GhiFile", "open", true, "EeCc"}));
   EXPECT_EQ(out.firewallLines, (std::vector<std::string>{"8080;Web;3;", "C:\\App\\srv.exe;Server;0;0"}));
-  EXPECT_EQ(out.registryChanges, (std::vector<std::string>{"key HKLM x536F667477617265", "value HKCU x41 x -"}));
 }
 
 // Lines of earlier versions have three fields: they stay untracked (undone
@@ -80,7 +78,6 @@ TEST(UninstallDataText, OptionalSectionsOnlyWhenTheyHaveLines) {
   EXPECT_EQ(text.find("[AutoClose]"), std::string::npos);
   EXPECT_EQ(text.find("[Associations]"), std::string::npos);
   EXPECT_EQ(text.find("[Firewall]"), std::string::npos);
-  EXPECT_EQ(text.find("[Registry]"), std::string::npos);
   EXPECT_NE(text.find("~10\r\n\r\n~15\r\n"), std::string::npos);
 }
 

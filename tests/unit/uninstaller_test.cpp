@@ -309,7 +309,7 @@ TEST_F(UninstallerTest, KeyPathsThatWouldWidenADeletionAreRefused) {
   dat.associationLines =
       ".txt~!~\\~!~open\r\n\\~!~txtfile~!~open\r\n.txt~!~txtfile\\~!~open~!~TtSsVvCc\r\n"
       ".txt~!~txtfile~!~open\\~!~VvCc\r\n";
-  dat.registryChanges = "key HKLM x\r\nkey HKCU x536F6674776172655C\r\n";
+  fake::regPutString(kRecord, "RegistryChanges", "key HKLM x\r\nkey HKCU x536F6674776172655C\r\n");
   fake::putFile("C:\\App\\Data\\Uninstall.DAT", uninstallDataText(dat));
   EXPECT_TRUE(uninstallProduct("Demo")) << errorText;
   EXPECT_EQ(fake::regDump("HKCR") + fake::regDump("HKLM\\Software\\Other") + fake::regDump("HKCU\\Software\\Other"),
@@ -325,7 +325,7 @@ TEST_F(UninstallerTest, EmptyProductNameIsRefused) {
   }
 }
 
-// The [Registry] lines of Uninstall.DAT: a value written over another
+// The record's RegistryChanges lines: a value written over another
 // program's gets its data and type back, one that was new goes with its key,
 // and a font file of ours registered under another's name is unloaded and
 // deleted while the registration is given back.
@@ -342,10 +342,8 @@ TEST_F(UninstallerTest, RegistryChangesAreUndone) {
   recordValueBefore(plat::kHkeyLocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
                     "Sans (TrueType)", RegistryValue{true, plat::kRegSz, "Other.ttf"});
   recordFontFile("Demo.ttf");
-  UninstallDataInput dat;
-  dat.registryChanges = registryChangeLines;
+  fake::regPutString(kRecord, "RegistryChanges", registryChangeLines);
   registryChangeLines.clear();
-  fake::putFile("C:\\App\\Data\\Uninstall.DAT", uninstallDataText(dat));
   EXPECT_TRUE(uninstallProduct("Demo")) << errorText;
   std::uint32_t type = 0;
   std::string data;
