@@ -8,14 +8,15 @@
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "sg_core/paths.h"
+#include "uninstall/registry_changes.h"
 
 std::string fontList;
 bool fontInstalled = false;
 
 namespace {
 
-void registerWrittenFont(const std::string& path, const std::string& fontName, bool shared) {
-  RegisterFont(fontName, FileNamePart(path), shared);
+void registerWrittenFont(const std::string& path, const std::string& fontName, bool shared, bool existed) {
+  RegisterFont(fontName, FileNamePart(path), shared, existed);
 }
 
 // InstallFile reaches the fonts step through its service table.
@@ -33,15 +34,31 @@ std::string FontsKeyPath() {
             : "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts";
 }
 
-void RegisterFont(const std::string& fontName, const std::string& fileName, bool shared) {
-  RegistryKey key;
-  if (key.open(plat::kHkeyLocalMachine, FontsKeyPath(), 0, plat::kKeyRead | plat::kKeyWrite) != kRegOpenFailed)
-    key.writeText(fontName, fileName);
-  plat::addFontResource(fileName);
+void RegisterFont(const std::string& fontName, const std::string& fileName, bool shared, bool fileExisted) {
   // A reinstallation starts from the previous record's list: a font listed
-  // there already is not listed twice.
+  // there already is this product's and is not listed twice.
   const std::string pair = "\"" + fontName + "\" \"" + fileName + "\" ";
-  if (!shared && fontList.find(pair) == std::string::npos) fontList += pair;
+  const bool listed = fontList.find(pair) != std::string::npos;
+  // A name that was registered before belongs to the system or another
+  // program: it stays out of the list (whose fonts lose their registration
+  // and file at uninstall). Its registration is given back as it was, and
+  // only a file this installation brought goes.
+  bool another = false;
+  const std::string keyPath = FontsKeyPath();
+  RegistryKey key;
+  if (key.open(plat::kHkeyLocalMachine, keyPath, 0, plat::kKeyRead | plat::kKeyWrite) != kRegOpenFailed) {
+    RegistryValue before;
+    const bool readable = key.readValue(fontName, &before);
+    another = !listed && (!readable || before.present);
+    if (another && !shared && readable) {
+      recordValueBefore(plat::kHkeyLocalMachine, keyPath, fontName, before);
+      if (!fileExisted) recordFontFile(fileName);
+    }
+    // A registration that cannot be read cannot be given back: it is left.
+    if (readable) key.writeText(fontName, fileName);
+  }
+  plat::addFontResource(fileName);
+  if (!shared && !listed && !another) fontList += pair;
   fontInstalled = true;
 }
 

@@ -21,5 +21,8 @@ void AnnounceFonts();
 std::string FontsKeyPath();
 // Registers a font file just written to the fonts folder: the fonts key
 // value `fontName` = `fileName` (a name without folder), the font resource,
-// and (unless shared) a pair in fontList.
-void RegisterFont(const std::string& fontName, const std::string& fileName, bool shared);
+// and (unless shared) a pair in fontList. A name registered before is not
+// listed: its registration (and, with `fileExisted`, its file) is another's
+// and is given back through the record's RegistryChanges lines.
+void RegisterFont(const std::string& fontName, const std::string& fileName, bool shared,
+                  bool fileExisted = false);

@@ -201,7 +201,7 @@ bool InstallFile(const FileRecord& record, const FileTarget& target) {
                          static_cast<std::uint32_t>(record.FileAttributes), existed);
   if (!outcome.written) return false;
 
-  if (kind == 4 && installFileServices.registerFont) installFileServices.registerFont(path, record.FileText, shared);
+  if (kind == 4 && installFileServices.registerFont) installFileServices.registerFont(path, record.FileText, shared, existed);
   if (flags.word1Has(kWord1DetailedLog)) logText += fileLine(record, path) + "\r\n";
   BindExecutable(path);
   writtenFiles.insert(lowerAscii(path));

@@ -28,7 +28,8 @@ struct InstallFileServices {
   void (*addShortcut)(const FileRecordFields& record, const std::string& target) = nullptr;
   // A written font file (kind 4) is registered under its name (FileText);
   // a shared font stays out of the list the uninstaller removes.
-  void (*registerFont)(const std::string& path, const std::string& fontName, bool shared) = nullptr;
+  // `existed`: the file was there before this installation wrote it.
+  void (*registerFont)(const std::string& path, const std::string& fontName, bool shared, bool existed) = nullptr;
 };
 extern InstallFileServices installFileServices;
 

@@ -5,6 +5,7 @@
 #include "actions/registry_key.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "uninstall/registry_changes.h"
 
 namespace {
 
@@ -31,8 +32,17 @@ bool StoreRegistryEntry(plat::KeyHandle recordKey, const UninstallData& entry) {
     plat::setLastError(static_cast<std::uint32_t>(e));
     return e == 0;
   }
+  // A value outside the record's key belongs to the system or to another
+  // program as well: what it held before, and the keys made for it, are
+  // recorded first, so the uninstaller can give it back (or take it away).
+  plat::KeyHandle root = 0;
+  std::string subKey;
+  if (!SplitRegistryPath(keyPath, &root, &subKey)) return false;
   RegistryKey key;
-  if (key.openPath(keyPath, 0, kEntryAccess) == kRegOpenFailed) return false;
+  if (openRecordingCreatedKeys(key, root, subKey, kEntryAccess) == kRegOpenFailed) return false;
+  RegistryValue before;
+  if (!key.readValue(valueName, &before)) return false;
+  recordValueBefore(root, subKey, valueName, before);
   return key.writeData(valueName, entryData(entry), options);
 }
 

@@ -57,6 +57,12 @@ std::int32_t RegWriteData(plat::KeyHandle key, const std::string& name, const Re
 }
 
 int DeleteRegistryKey(plat::KeyHandle parent, const std::string& subKey, std::uint32_t options) {
+  // An empty name (or one with empty parts) may open the parent itself:
+  // the deletion would take everything below it.
+  if (!IsSafeKeyPath(subKey)) {
+    plat::setLastError(plat::kErrorBadPathname);
+    return kRegKeyFailed;
+  }
   plat::KeyHandle key = 0;
   std::int32_t e = plat::regOpenKeyEx(parent, subKey, plat::kKeyRead | kDeleteAccess, &key);
   if (e) {
@@ -218,6 +224,24 @@ bool RegistryKey::readList(const std::string& value, std::vector<std::string>* o
     at = end + 1;
   }
   return true;
+}
+
+bool RegistryKey::readValue(const std::string& value, RegistryValue* out) {
+  *out = RegistryValue();
+  if (!handle_) return report(static_cast<std::int32_t>(plat::kErrorInvalidHandle), 0);
+  std::int32_t e = plat::regQueryValueEx(handle_, value, &out->type, &out->data);
+  if (e == static_cast<std::int32_t>(plat::kErrorFileNotFound)) {
+    *out = RegistryValue();
+    return true;
+  }
+  out->present = e == 0;
+  return report(e, 0);
+}
+
+bool RegistryKey::writeValue(const std::string& value, const RegistryValue& data) {
+  if (!handle_) return report(static_cast<std::int32_t>(plat::kErrorInvalidHandle), 0);
+  if (!data.present) return report(deleteIfPresent(handle_, value), 0);
+  return report(plat::regSetValueEx(handle_, value, data.type, data.data), 0);
 }
 
 bool RegistryKey::writeText(const std::string& value, const std::string& text, std::uint32_t options) {

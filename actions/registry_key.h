@@ -36,6 +36,22 @@ struct RegistryData {
   std::uint32_t number = 0;
 };
 
+// A value as stored: its type and raw data (texts without their terminator).
+// `present` false: there was no such value.
+struct RegistryValue {
+  bool present = false;
+  std::uint32_t type = 0;
+  std::string data;
+  bool operator==(const RegistryValue& o) const {
+    return present == o.present && (!present || (type == o.type && data == o.data));
+  }
+};
+
+// A key path that names a key below a root and nothing wider: not blank,
+// and no empty part (no leading, trailing or doubled backslash), so that it
+// can never open (and a deletion never take) the root itself or a parent.
+bool IsSafeKeyPath(const std::string& path);
+
 // "\HKLM\Software\X" -> the root and "Software\X". The prefixes (\HKLM\,
 // \HKCU\, \HKCR\, \HKU\, \HKCC\, \HKDD\) are compared ignoring letter
 // case; anything else gives false with ERROR_BAD_PATHNAME as last error.
@@ -92,6 +108,12 @@ class RegistryKey {
   bool readText(const std::string& value, std::string* out, const std::string& fallback = "");
   bool readNumber(const std::string& value, std::uint32_t* out, std::uint32_t fallback = 0);
   bool readList(const std::string& value, std::vector<std::string>* out);
+  // The value with its type; a missing value gives `present` false and
+  // true. False when it could not be read.
+  bool readValue(const std::string& value, RegistryValue* out);
+  // Stores type and data as they are; a value that is not `present` is
+  // deleted (a missing one counts as deleted).
+  bool writeValue(const std::string& value, const RegistryValue& data);
 
   bool writeText(const std::string& value, const std::string& text, std::uint32_t options = 0);
   bool writeNumber(const std::string& value, std::uint32_t number, std::uint32_t options = 0);

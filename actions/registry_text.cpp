@@ -31,6 +31,18 @@ bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
 
 }  // namespace
 
+bool IsSafeKeyPath(const std::string& path) {
+  if (path.empty()) return false;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = path.find('\\', start);
+    std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (part.find_first_not_of(" \t\r\n") == std::string::npos) return false;
+    if (end == std::string::npos) return true;
+    start = end + 1;
+  }
+}
+
 bool SplitRegistryPath(const std::string& path, plat::KeyHandle* root, std::string* subKey) {
   for (const Root& r : kRoots) {
     if (!startsWithIgnoringCase(path, r.prefix)) continue;

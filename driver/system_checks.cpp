@@ -16,6 +16,8 @@
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
 #include "uninstall/record.h"
+#include "uninstall/registry_changes.h"
+#include "uninstall/uninstall_data.h"
 
 namespace {
 
@@ -121,6 +123,9 @@ void readPreviousInstall() {
     // already up to date, and without the earlier list its uninstallation
     // would leave that font behind.
     fontList = readRecordText(key, "ProductFonts");
+    continueRegistryChanges(readRecordText(key, kRegistryChangesValue));
+    if (!IsBlankName(previousInstall.location))
+      continueUninstallData(JoinPath(previousInstall.location, readRecordText(key, "UninstallSubdir")));
     plat::regCloseKey(key);
   }
   if (IsBlankName(previousInstall.location) && !IsBlankName(settings.InstallDirValue))

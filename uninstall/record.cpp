@@ -17,6 +17,7 @@
 #include "sg_core/paths.h"
 #include "sg_core/system_error.h"
 #include "ui/pages.h"
+#include "uninstall/registry_changes.h"
 
 namespace {
 
@@ -115,16 +116,26 @@ void writeUninstallRecord() {
   bool recorded = false;
   plat::KeyHandle key = 0;
   if (plat::regCreateKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(uninstallName),
-                           plat::kKeyQueryValue | plat::kKeySetValue, &key, nullptr) == 0) {
+                           plat::kKeyQueryValue | plat::kKeySetValue, &key, nullptr) == 0)
     recorded = storeRecordValues(key);
-    plat::regCloseKey(key);
-  }
   if (!settings.InstallDirValue.empty()) {
     UninstallData folder;
     folder.ValuePath = settings.InstallDirValue;
     folder.Type = 1;
     folder.Data = installDir;
     StoreRegistryEntry(0, folder);
+  }
+  // Last, once every write outside the product's keys is made (the folder
+  // value above is one). The list lives in the record, which only an
+  // administrator can change: its lines say which values the uninstaller
+  // writes back, with what data, anywhere in the registry.
+  if (key) {
+    RecordValue changes;
+    changes.name = kRegistryChangesValue;
+    changes.text = registryChangeLines;
+    changes.remove = registryChangeLines.empty();
+    recorded = store(key, changes) && recorded;
+    plat::regCloseKey(key);
   }
   if (!recorded)
     errorText += "Unable to save the uninstall information to the registry.  Uninstall will not work properly.\r\n\r\n";

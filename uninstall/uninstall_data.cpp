@@ -34,3 +34,9 @@ UninstallContent readUninstallData(const std::string& path) {
   if (ReadWholeFile(path, text) != kFileOk) return UninstallContent();
   return parseUninstallData(text);
 }
+
+void continueUninstallData(const std::string& earlierUninstallFolder) {
+  UninstallContent earlier = readUninstallData(JoinPath(earlierUninstallFolder, "Uninstall.DAT"));
+  associationLines.clear();
+  for (const AssociationEntry& entry : earlier.associations) associationLines += associationLine(entry);
+}

@@ -14,14 +14,25 @@
 constexpr int kUninstallStringNumbers[] = {10, 15, 20, 30, 34, 35, 39, 49, 53, 55, 56,
                                            57, 58, 59, 67, 68, 69, 70, 71, 74, 79, 80};
 
+// An [Associations] line: "ext~!~type~!~verb", and since the installation
+// records what it made, a fourth field "~!~" + the letters of what it
+// created: E T I S V C for the keys (extension, type, DefaultIcon, shell,
+// verb, command), e t i s v c for their default values where there was
+// none. A line of three fields (an earlier installation) is undone by the
+// rule for such records: a default without a backup counts as ours.
 struct AssociationEntry {
   std::string extensionKey;
   std::string typeKey;
   std::string verb;
+  bool tracked = false;  // the line has the fourth field
+  std::string created;   // its letters
   bool operator==(const AssociationEntry& o) const {
-    return extensionKey == o.extensionKey && typeKey == o.typeKey && verb == o.verb;
+    return extensionKey == o.extensionKey && typeKey == o.typeKey && verb == o.verb && tracked == o.tracked &&
+           created == o.created;
   }
 };
+// The line of an entry, with its CR LF.
+std::string associationLine(const AssociationEntry& entry);
 
 // What the writer puts in and the reader gets back.
 struct UninstallContent {
@@ -57,3 +68,8 @@ std::string uninstallDataPath();
 bool writeUninstallData();
 // Reads and parses a file; a missing or unreadable file gives empty content.
 UninstallContent readUninstallData(const std::string& path);
+// A reinstallation starts its association lines from the earlier
+// installation's Uninstall.DAT: what the first installation found (and
+// created) is what the uninstaller must give back, however often the
+// product was installed over itself since.
+void continueUninstallData(const std::string& earlierUninstallFolder);

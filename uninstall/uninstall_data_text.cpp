@@ -71,6 +71,7 @@ bool sectionHeader(const std::string& line, Section* section) {
     *section = Section::Associations;
   else if (line == kFirewallHeader)
     *section = Section::Firewall;
+
   else
     return false;
   return true;
@@ -109,12 +110,25 @@ void readAssociation(const std::string& line, UninstallContent& out) {
   if (first == std::string::npos) return;
   std::size_t second = line.find(kAssociationSeparator, first + 3);
   if (second == std::string::npos) return;
-  AssociationEntry entry{line.substr(0, first), line.substr(first + 3, second - first - 3), line.substr(second + 3)};
+  AssociationEntry entry{line.substr(0, first), line.substr(first + 3, second - first - 3), line.substr(second + 3),
+                         false, std::string()};
+  std::size_t third = entry.verb.find(kAssociationSeparator);
+  if (third != std::string::npos) {
+    entry.tracked = true;
+    entry.created = entry.verb.substr(third + 3);
+    entry.verb.resize(third);
+  }
   if (isBlank(entry.extensionKey) || isBlank(entry.typeKey) || isBlank(entry.verb)) return;
   out.associations.push_back(entry);
 }
 
 }  // namespace
+
+std::string associationLine(const AssociationEntry& entry) {
+  std::string line = entry.extensionKey + kAssociationSeparator + entry.typeKey + kAssociationSeparator + entry.verb;
+  if (entry.tracked) line += kAssociationSeparator + entry.created;
+  return line + "\r\n";
+}
 
 std::string uninstallDataText(const UninstallDataInput& input) {
   std::string out = input.entries;
@@ -193,6 +207,7 @@ UninstallContent parseUninstallData(const std::string& text) {
       case Section::Firewall:
         if (!line.empty()) out.firewallLines.push_back(line);
         break;
+
     }
   }
   return out;

@@ -8,6 +8,7 @@
 #include "actions/firewall.h"
 #include "actions/folder_variables.h"
 #include "actions/fonts.h"
+#include "actions/registry_key.h"
 #include "actions/type_libraries.h"
 #include "driver/options.h"
 #include "platform/registry.h"
@@ -30,18 +31,24 @@ KeyHandle openKey(KeyHandle root, const std::string& path) {
 
 bool isBlank(const std::string& text) { return text.find_first_not_of(" \r\n\t") == std::string::npos; }
 
-// Makes the first non-blank backup of the names the key's default value
-// again; true when it did.
-bool restoreDefault(KeyHandle key, const BackupNames& names) {
+// Makes the first backup of the names the key's default value again, with
+// the backup's own type (an expandable icon path stays expandable); true
+// when it did. Records of earlier versions never hold a blank backup that
+// counts, so for them (`blankToo` false) a blank one is passed over.
+bool restoreDefault(KeyHandle key, const BackupNames& names, bool blankToo = false) {
   for (const std::string& name : names) {
     std::uint32_t type = 0;
     std::string backup;
-    if (plat::regQueryValueEx(key, name, &type, &backup) != 0 || isBlank(backup)) continue;
-    plat::regSetValueEx(key, "", plat::kRegSz, backup);
+    if (plat::regQueryValueEx(key, name, &type, &backup) != 0 || (!blankToo && isBlank(backup))) continue;
+    plat::regSetValueEx(key, "", type, backup);
     plat::regDeleteValue(key, name);
     return true;
   }
   return false;
+}
+
+void dropBackups(KeyHandle key, const BackupNames& names) {
+  for (const std::string& name : names) plat::regDeleteValue(key, name);
 }
 
 bool restoreSubkeyDefault(KeyHandle root, const std::string& path, const BackupNames& backupNames) {
@@ -109,6 +116,52 @@ void unlinkExtension(const std::string& extension, const std::string& type) {
   if (empty) plat::regDeleteKey(root, extension);
 }
 
+// An association line that tells what the installation created: each
+// default value gets its backup back, or goes when the installation created
+// it, or stays as it is (it was there and equal to ours); each key the
+// installation created goes when nothing else is left in it. Deepest first.
+void undoTrackedAssociation(const AssociationEntry& entry, const BackupNames& backupNames) {
+  const KeyHandle root = plat::kHkeyClassesRoot;
+  auto made = [&entry](char letter) { return entry.created.find(letter) != std::string::npos; };
+  const std::string shell = entry.typeKey + "\\shell";
+  const std::string verb = shell + "\\" + entry.verb;
+  const struct {
+    std::string path;
+    char key;
+    char value;
+  } levels[] = {{verb + "\\command", 'C', 'c'}, {verb, 'V', 'v'}, {shell, 'S', 's'},
+                {entry.typeKey + "\\DefaultIcon", 'I', 'i'}, {entry.typeKey, 'T', 't'}};
+  for (const auto& level : levels) {
+    KeyHandle key = openKey(root, level.path);
+    if (!key) continue;
+    if (!restoreDefault(key, backupNames, true) && made(level.value)) plat::regDeleteValue(key, "");
+    const bool empty = made(level.key) && keyIsEmpty(key);
+    plat::regCloseKey(key);
+    if (empty) plat::regDeleteKey(root, level.path);
+  }
+  // The extension is given back only while it still names our type: one
+  // that another program has taken over since keeps its new type.
+  KeyHandle key = openKey(root, entry.extensionKey);
+  if (!key) return;
+  std::uint32_t kind = 0;
+  std::string current;
+  const bool namesOurs = plat::regQueryValueEx(key, "", &kind, &current) == 0 &&
+                         EqualsIgnoringCase(std::string(current.c_str()), entry.typeKey);
+  if (!namesOurs)
+    dropBackups(key, backupNames);
+  else if (!restoreDefault(key, backupNames, true) && made('e'))
+    plat::regDeleteValue(key, "");
+  const bool empty = made('E') && keyIsEmpty(key);
+  plat::regCloseKey(key);
+  if (empty) plat::regDeleteKey(root, entry.extensionKey);
+}
+
+// The keys of a line from the record: none of them may be empty or have
+// empty parts, or a deletion could reach HKEY_CLASSES_ROOT or a whole type.
+bool safeEntry(const AssociationEntry& entry) {
+  return IsSafeKeyPath(entry.extensionKey) && IsSafeKeyPath(entry.typeKey) && IsSafeKeyPath(entry.verb);
+}
+
 std::string fontsKeyPath() {
   plat::OsVersion os;
   bool nt = !plat::getVersionEx(&os) || os.platformId == 2;
@@ -162,6 +215,9 @@ bool keyIsEmpty(std::uintptr_t key) {
 }
 
 bool deleteKeyTree(std::uintptr_t root, const std::string& path) {
+  // An empty path (or one with empty parts) would open the root or a parent
+  // of the key meant: never deleted.
+  if (!IsSafeKeyPath(path)) return false;
   if (KeyHandle key = openKey(root, path)) {
     std::vector<std::string> children;
     std::string name;
@@ -181,7 +237,13 @@ BackupNames associationBackupNames(const std::string& productName, const std::st
 
 void undoAssociations(const std::vector<AssociationEntry>& entries, const BackupNames& backupNames) {
   const KeyHandle root = plat::kHkeyClassesRoot;
+  // Lines of this version are undone last made first, so that a type or
+  // shell key that one association created and a later one only used is
+  // empty by the time the first one's turn comes.
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+    if (entry->tracked && safeEntry(*entry)) undoTrackedAssociation(*entry, backupNames);
   for (const AssociationEntry& entry : entries) {
+    if (entry.tracked || !safeEntry(entry)) continue;
     bool keepExtension = false;
     if (KeyHandle key = openKey(root, entry.extensionKey)) {
       keepExtension = restoreDefault(key, backupNames);
@@ -294,6 +356,7 @@ void releaseSharedFiles(const std::string& text, bool ask) {
 }
 
 void deleteProductKey(std::uintptr_t root, const std::string& productRegistry) {
+  if (!IsSafeKeyPath(productRegistry)) return;  // "Software\" itself, or more
   std::string path = "Software\\" + productRegistry;
   bool deleted = deleteKeyTree(root, path);
   for (int i = 0; i < 20 && deleted; ++i) {

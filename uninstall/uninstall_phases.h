@@ -13,7 +13,10 @@
 using BackupNames = std::vector<std::string>;
 BackupNames associationBackupNames(const std::string& productName, const std::string& recordName);
 // Restores the types' and extensions' previous values from their backups
-// and deletes what only this product used.
+// (with their own registry type) and deletes what only this product used.
+// Lines that say what the installation created lose exactly that; lines of
+// earlier versions count a default without a backup as the product's.
+// Lines whose keys are empty or have empty parts are passed over.
 void undoAssociations(const std::vector<AssociationEntry>& entries, const BackupNames& backupNames);
 
 // The "title" "file" pairs of the ProductFonts value; a doubled quote

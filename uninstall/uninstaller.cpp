@@ -11,6 +11,7 @@
 #include "actions/path_line.h"
 #include "actions/pending_operations.h"
 #include "actions/protected_folders.h"
+#include "actions/registry_key.h"
 #include "archive/settings.h"
 #include "driver/end_process.h"
 #include "driver/options.h"
@@ -33,6 +34,7 @@
 #include "ui/progress.h"
 #include "uninstall/entries.h"
 #include "uninstall/record.h"
+#include "uninstall/registry_changes.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_phases.h"
 
@@ -210,6 +212,12 @@ void finishClean(Run& run, const std::string& name) {
 
 // Opens the record; false (after the message) when the run cannot start.
 bool openRecord(Run& run, const std::string& name) {
+  // An empty name (or one with empty parts) would open the Uninstall key
+  // itself, and the clean end would delete every product's record.
+  if (!IsSafeKeyPath(name)) {
+    errorBoxf("No product named '%s' is installed.", name.c_str());
+    return false;
+  }
   plat::KeyHandle probe = 0;
   std::int32_t error = plat::regOpenKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(name), plat::kKeyAllAccess, &probe);
   if (error == static_cast<std::int32_t>(plat::kErrorAccessDenied)) {
@@ -273,6 +281,14 @@ bool uninstallProduct(const std::string& name) {
     if (removeFonts(fonts, ask)) BroadcastFontChange();
     plat::regDeleteValue(run.record, "ProductFonts");
     WaitPhaseDelay(kPhaseWait);
+  }
+  // Values the installation wrote outside the product's keys (the author's
+  // entries, fonts registered under a name that was already there) get
+  // back what they held, and the keys made for them go.
+  std::string changes = readRecordText(run.record, kRegistryChangesValue);
+  if (!changes.empty()) {
+    if (undoRegistryChanges(registryChangeList(changes))) BroadcastFontChange();
+    plat::regDeleteValue(run.record, kRegistryChangesValue);
   }
   status(68);
   SetProgressPosition(5);

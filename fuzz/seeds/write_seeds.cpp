@@ -156,7 +156,7 @@ void writeUninstallSeeds() {
   for (int number : kUninstallStringNumbers) input.strings[number] = "String " + std::to_string(number) + " %s";
   input.autoClose.push_back({"SeedWindow", "Seed - Main", 3});
   input.autoClose.push_back({"", "Only a title", 2});
-  input.associationLines = ".seed~!~Seed.Document~!~open\r\n.sd2~!~Seed.Other~!~\r\n";
+  input.associationLines = ".seed~!~Seed.Document~!~open\r\n.sd2~!~Seed.Other~!~\r\n.sd3~!~Seed.Third~!~open~!~EeTt\r\n";
   input.firewallLines = "port 8080 6 Seed Web\r\nprogram C:\\Program Files\\Seed\\seed.exe Seed\r\n";
   put("fuzz_uninstall_data", "full", uninstallDataText(input));
   put("fuzz_uninstall_data", "empty", uninstallDataText(UninstallDataInput()));

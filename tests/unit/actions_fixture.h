@@ -16,6 +16,7 @@
 #include "report/install_log.h"
 #include "ui/language_string.h"
 #include "uninstall/entries.h"
+#include "uninstall/registry_changes.h"
 
 class ActionsTest : public testing::Test {
  protected:
@@ -35,6 +36,7 @@ class ActionsTest : public testing::Test {
     associationLines.clear();
     firewallLines.clear();
     fontList.clear();
+    registryChangeLines.clear();
     fontInstalled = false;
     shortcutList.clear();
     desktopLinkAttempted = false;

@@ -3,6 +3,7 @@
 #include "actions/associations.h"
 
 #include "actions/registry_key.h"
+#include "uninstall/uninstall_data.h"
 #include "tests/unit/actions_fixture.h"
 
 namespace {
@@ -36,7 +37,9 @@ TEST_F(Associations, PlainTypeNameMakesTheWholeTree) {
   EXPECT_EQ(defaultOf("HKCR\\Demo.Document\\shell"), "open");
   EXPECT_EQ(defaultOf("HKCR\\Demo.Document\\shell\\open"), "&Open");
   EXPECT_EQ(defaultOf("HKCR\\Demo.Document\\shell\\open\\command"), "C:\\App\\demo.exe \"%1\"");
-  EXPECT_EQ(associationLines, ".dmo~!~Demo.Document~!~open\r\n");
+  // Everything was made here: every key and every default value is listed
+  // as created.
+  EXPECT_EQ(associationLines, ".dmo~!~Demo.Document~!~open~!~EeTtIiSsVvCc\r\n");
   EXPECT_EQ(errorText, "");
   ASSERT_FALSE(fake::shellNotifications().empty());
   EXPECT_EQ(fake::shellNotifications().back().event, 0x8000000);
@@ -97,7 +100,8 @@ TEST_F(Associations, BangTypeNameReusesAnExistingType) {
   EXPECT_EQ(defaultOf("HKCR\\txtfile"), "<missing>");
   EXPECT_EQ(defaultOf("HKCR\\.dtx"), "Demo.Text");
   EXPECT_EQ(defaultOf("HKCR\\Demo.Text"), "Demo document");
-  EXPECT_EQ(associationLines, ".txt~!~txtfile~!~open\r\n.dtx~!~Demo.Text~!~open\r\n");
+  EXPECT_EQ(associationLines,
+            ".txt~!~txtfile~!~open~!~TIiSVvCc\r\n.dtx~!~Demo.Text~!~open~!~EeTtIiSVvCc\r\n");
 }
 
 TEST_F(Associations, EmptyTypeNameNeedsAnExistingTypedExtension) {
@@ -109,7 +113,7 @@ TEST_F(Associations, EmptyTypeNameNeedsAnExistingTypedExtension) {
             "Association failed/key inaccessible:  \".missing\".\r\n\r\n"
             "Association failed/no label:  \".bare\".\r\n\r\n");
   EXPECT_FALSE(fake::regKeyExists("HKCR\\.missing"));
-  EXPECT_EQ(associationLines, ".typed~!~typedfile~!~open\r\n");
+  EXPECT_EQ(associationLines, ".typed~!~typedfile~!~open~!~TIiSVvCc\r\n");
   EXPECT_EQ(defaultOf("HKCR\\typedfile\\shell\\open\\command"), "C:\\App\\demo.exe \"%1\"");
 }
 
@@ -125,8 +129,26 @@ TEST_F(Associations, SkippedRecordsAndFailures) {
   fake::failOn("regCreateKeyEx", "Bad.Type\\shell\\open\\command", 5);
   RegisterAssociations();
   EXPECT_FALSE(fake::regKeyExists("HKCR\\.eng"));
-  EXPECT_EQ(associationLines, ".bad~!~Bad.Type~!~open\r\n");
+  EXPECT_EQ(associationLines, ".bad~!~Bad.Type~!~open~!~EeTtIiSVv\r\n");
   EXPECT_EQ(errorText, "Failed to associate file type:  \".bad\".\r\n\r\n");
+}
+
+// A reinstallation starts from the earlier record's lines: the same
+// association joins its line, so what the first installation created stays
+// listed as created although this one finds it there; a line of an earlier
+// version keeps its form, and one this version no longer makes stays too.
+TEST_F(Associations, ReinstallationJoinsTheEarlierLines) {
+  UninstallDataInput earlier;
+  earlier.associationLines = ".dmo~!~Demo.Document~!~open~!~EeTtIiSsVvCc\r\n.old~!~Old.Type~!~open\r\n"
+                             ".gone~!~Gone.Type~!~open~!~Ee\r\n";
+  fake::putFile("C:\\Prev\\Data\\Uninstall.DAT", uninstallDataText(earlier));
+  continueUninstallData("C:\\Prev\\Data");
+  settings.FileAssociations = {association("dmo", "Demo.Document"), association("old", "Old.Type")};
+  RegisterAssociations();  // over a machine that has none of it: all created again
+  RegisterAssociations();  // over its own keys: nothing created, nothing lost
+  EXPECT_EQ(associationLines,
+            ".dmo~!~Demo.Document~!~open~!~EeTtIiSsVvCc\r\n.old~!~Old.Type~!~open\r\n"
+            ".gone~!~Gone.Type~!~open~!~Ee\r\n");
 }
 
 TEST_F(Associations, NothingWithoutRecords) {

@@ -34,8 +34,8 @@ TEST_F(Fonts, AFontAlreadyListedIsNotListedAgain) {
 // file's Shared flag: a shared font stays registered after an uninstall.
 TEST_F(Fonts, WrittenFontHookKeepsSharedFontsOutOfTheList) {
   ASSERT_NE(installFileServices.registerFont, nullptr);
-  installFileServices.registerFont("C:\\Windows\\Fonts\\Own.ttf", "Own (TrueType)", false);
-  installFileServices.registerFont("C:\\Windows\\Fonts\\Common.ttf", "Common (TrueType)", true);
+  installFileServices.registerFont("C:\\Windows\\Fonts\\Own.ttf", "Own (TrueType)", false, false);
+  installFileServices.registerFont("C:\\Windows\\Fonts\\Common.ttf", "Common (TrueType)", true, false);
   EXPECT_EQ(fontList, "\"Own (TrueType)\" \"Own.ttf\" ");
   std::string data;
   ASSERT_TRUE(fake::regValue("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", "Common (TrueType)",

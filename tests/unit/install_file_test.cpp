@@ -232,7 +232,7 @@ TEST_F(InstallFileTest, ShortcutAndFontStepsRunAtTheirPlaces) {
   installFileServices.addShortcut = [](const FileRecordFields&, const std::string& t) {
     calls.push_back("link " + t + (fake::exists(t) ? " present" : " absent"));
   };
-  installFileServices.registerFont = [](const std::string& p, const std::string& name, bool shared) {
+  installFileServices.registerFont = [](const std::string& p, const std::string& name, bool shared, bool) {
     calls.push_back("font " + p + " " + name + (shared ? " shared" : ""));
   };
   EXPECT_TRUE(InstallFile(record(0, kFileDesktopShortcut), target("C:\\App\\a.exe")));

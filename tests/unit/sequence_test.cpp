@@ -1,6 +1,7 @@
 // The installation sequence over the fake platform, with every phase of the
 // other subsystems scripted: the order of the phases, their conditions and
 // the questions asked.
+#include "actions/associations.h"
 #include "actions/fonts.h"
 #include "actions/shared_files.h"
 #include "driver/sequence.h"
@@ -27,6 +28,8 @@
 #include "report/install_log.h"
 #include "report/ui_hooks.h"
 #include "uninstall/entries.h"
+#include "uninstall/registry_changes.h"
+#include "uninstall/uninstall_data.h"
 
 namespace {
 
@@ -491,6 +494,10 @@ TEST_F(Sequence, ThePreviousInstallationIsReadFromItsRecord) {
   fake::regPutString(key, "DisplayVersion", "1.2");
   fake::regPutString(key, "SharedFiles", "a\r\nb");
   fake::regPutString(key, "ProductFonts", "\"Old (TrueType)\" \"old.ttf\" ");
+  fake::regPutString(key, "UninstallSubdir", "Data");
+  fake::regPutString(key, "RegistryChanges", "key HKLM x41\r\n");
+  UninstallDataInput earlier;
+  earlier.associationLines = ".old~!~Old.Type~!~open~!~EeTt\r\n";
   uninstallName = "Prod";
   struct Case {
     bool uninstallSupport, folderExists;
@@ -499,7 +506,7 @@ TEST_F(Sequence, ThePreviousInstallationIsReadFromItsRecord) {
   for (const Case& c : cases) {
     previousInstall = PreviousInstall();
     flags().setWord1(kWord1UninstallSupport, c.uninstallSupport);
-    if (c.folderExists) fake::makeFolder("C:\\Old");
+    if (c.folderExists) fake::putFile("C:\\Old\\Data\\Uninstall.DAT", uninstallDataText(earlier));
     readPreviousInstall();
     EXPECT_EQ(previousInstall.present, c.present);
     if (c.uninstallSupport) {
@@ -508,6 +515,9 @@ TEST_F(Sequence, ThePreviousInstallationIsReadFromItsRecord) {
       EXPECT_EQ(previousInstall.sharedFiles, "a\r\nb");
       EXPECT_EQ(sharedFilesText, "a\r\nb");  // the reinstall releases these counts first
       EXPECT_EQ(fontList, "\"Old (TrueType)\" \"old.ttf\" ");  // kept fonts stay listed
+      // What the earlier installation found and created stays listed.
+      EXPECT_EQ(registryChangeLines, "key HKLM x41\r\n");
+      EXPECT_EQ(associationLines, c.folderExists ? ".old~!~Old.Type~!~open~!~EeTt\r\n" : "");
     }
   }
   // Opened without creating it.

@@ -33,6 +33,7 @@ TEST(UninstallDataText, RoundTripKeepsEverySection) {
   input.autoClose.push_back({"ClassOnly", "", 2});
   input.associationLines = ".abc~!~AbcFile~!~open\r\n.def~!~DefFile~!~edit\r\n";
   input.firewallLines = "8080;Web;3;\r\nC:\\App\\srv.exe;Server;0;0\r\n";
+  input.associationLines += ".ghi~!~GhiFile~!~open~!~EeCc\r\n";
 
   UninstallContent out = parseUninstallData(uninstallDataText(input));
   EXPECT_EQ(out.files, std::vector<std::string>{"C:\\App\\a.txt"});
@@ -48,9 +49,27 @@ TEST(UninstallDataText, RoundTripKeepsEverySection) {
   EXPECT_EQ(out.autoClose[0].WindowTitle, "Untitled");
   EXPECT_EQ(out.autoClose[0].Flags, kAutoCloseBeforeUninstall);
   EXPECT_EQ(out.autoClose[1].WindowClass, "ClassOnly");
-  ASSERT_EQ(out.associations.size(), 2u);
+  ASSERT_EQ(out.associations.size(), 3u);
   EXPECT_EQ(out.associations[1], (AssociationEntry{".def", "DefFile", "edit"}));
+  EXPECT_EQ(out.associations[2], (AssociationEntry{".ghi", "GhiFile", "open", true, "EeCc"}));
   EXPECT_EQ(out.firewallLines, (std::vector<std::string>{"8080;Web;3;", "C:\\App\\srv.exe;Server;0;0"}));
+}
+
+// Lines of earlier versions have three fields: they stay untracked (undone
+// by the rule for such records). A fourth field, even an empty one, says
+// what this version created; each line writes back as it was read.
+TEST(UninstallDataText, AssociationLinesOfBothForms) {
+  const char* lines[] = {".old~!~OldFile~!~open", ".new~!~NewFile~!~open~!~", ".all~!~AllFile~!~edit~!~EeTtIiSsVvCc"};
+  const AssociationEntry expected[] = {{".old", "OldFile", "open", false, ""},
+                                       {".new", "NewFile", "open", true, ""},
+                                       {".all", "AllFile", "edit", true, "EeTtIiSsVvCc"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(lines[i]);
+    UninstallContent out = parseUninstallData(std::string("[Associations]\r\n") + lines[i] + "\r\n");
+    ASSERT_EQ(out.associations.size(), 1u);
+    EXPECT_EQ(out.associations[0], expected[i]);
+    EXPECT_EQ(associationLine(out.associations[0]), std::string(lines[i]) + "\r\n");
+  }
 }
 
 TEST(UninstallDataText, OptionalSectionsOnlyWhenTheyHaveLines) {

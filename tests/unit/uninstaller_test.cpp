@@ -1,6 +1,8 @@
 // The uninstallation run on the fake machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "actions/folder_variables.h"
 #include "archive/settings.h"
 #include "driver/options.h"
@@ -8,6 +10,7 @@
 #include "platform/registry.h"
 #include "report/install_log.h"
 #include "uninstall/entries.h"
+#include "uninstall/registry_changes.h"
 #include "uninstall/self_deletion.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstaller.h"
@@ -288,6 +291,71 @@ TEST_F(UninstallerTest, ProductKeyAndEmptyParentsGo) {
   EXPECT_FALSE(fake::regKeyExists("HKLM\\Software\\Vendor"));
   EXPECT_FALSE(fake::regKeyExists("HKCU\\Software\\Vendor\\Demo"));
   EXPECT_TRUE(fake::regKeyExists("HKCU\\Software\\Vendor\\Other"));
+}
+
+// Key paths from the record that are empty or have empty parts are never
+// opened: each would reach HKEY_CLASSES_ROOT itself, a whole type or the
+// whole Software key.
+TEST_F(UninstallerTest, KeyPathsThatWouldWidenADeletionAreRefused) {
+  fake::regPutString("HKCR\\.txt", "", "txtfile");
+  fake::regPutString("HKCR\\txtfile\\shell\\open\\command", "", "notepad.exe %1");
+  fake::regPutString("HKLM\\Software\\Other", "v", "1");
+  fake::regPutString("HKCU\\Software\\Other", "v", "1");
+  fake::regPutString(kRecord, "ProductRegistry", "\\");
+  const std::string before = fake::regDump("HKCR") + fake::regDump("HKLM\\Software\\Other") +
+                             fake::regDump("HKCU\\Software\\Other");
+  UninstallDataInput dat;
+  dat.entries = "!\r\n!   \r\n!\\\r\n!txtfile\\\r\n!\\txtfile\r\n!txtfile\\\\shell\r\n";
+  dat.associationLines =
+      ".txt~!~\\~!~open\r\n\\~!~txtfile~!~open\r\n.txt~!~txtfile\\~!~open~!~TtSsVvCc\r\n"
+      ".txt~!~txtfile~!~open\\~!~VvCc\r\n";
+  fake::regPutString(kRecord, "RegistryChanges", "key HKLM x\r\nkey HKCU x536F6674776172655C\r\n");
+  fake::putFile("C:\\App\\Data\\Uninstall.DAT", uninstallDataText(dat));
+  EXPECT_TRUE(uninstallProduct("Demo")) << errorText;
+  EXPECT_EQ(fake::regDump("HKCR") + fake::regDump("HKLM\\Software\\Other") + fake::regDump("HKCU\\Software\\Other"),
+            before);
+}
+
+// An empty product name would name the Uninstall key itself, whose deletion
+// at the clean end would take every product's record.
+TEST_F(UninstallerTest, EmptyProductNameIsRefused) {
+  for (const char* name : {"", " ", "\\", "Demo\\"}) {
+    EXPECT_FALSE(uninstallProduct(name)) << name;
+    EXPECT_TRUE(fake::regKeyExists(kRecord)) << name;
+  }
+}
+
+// The record's RegistryChanges lines: a value written over another
+// program's gets its data and type back, one that was new goes with its key,
+// and a font file of ours registered under another's name is unloaded and
+// deleted while the registration is given back.
+TEST_F(UninstallerTest, RegistryChangesAreUndone) {
+  const char kFonts[] = "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+  fake::regPutString("HKLM\\Software\\Other", "Path", "ours");
+  fake::regPutString("HKLM\\Software\\Other\\New", "V", "ours");
+  fake::regPutString(kFonts, "Sans (TrueType)", "Demo.ttf");
+  fake::putFile("C:\\Windows\\Fonts\\Demo.ttf", "ours");
+  registryChangeLines.clear();
+  recordValueBefore(plat::kHkeyLocalMachine, "Software\\Other", "Path", RegistryValue{true, plat::kRegExpandSz, "%x%"});
+  recordCreatedKey(plat::kHkeyLocalMachine, "Software\\Other\\New");
+  recordValueBefore(plat::kHkeyLocalMachine, "Software\\Other\\New", "V", RegistryValue());
+  recordValueBefore(plat::kHkeyLocalMachine, "Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts",
+                    "Sans (TrueType)", RegistryValue{true, plat::kRegSz, "Other.ttf"});
+  recordFontFile("Demo.ttf");
+  fake::regPutString(kRecord, "RegistryChanges", registryChangeLines);
+  registryChangeLines.clear();
+  EXPECT_TRUE(uninstallProduct("Demo")) << errorText;
+  std::uint32_t type = 0;
+  std::string data;
+  ASSERT_TRUE(fake::regValue("HKLM\\Software\\Other", "Path", &type, &data));
+  EXPECT_EQ(type, plat::kRegExpandSz);
+  EXPECT_EQ(data, "%x%");
+  EXPECT_FALSE(fake::regKeyExists("HKLM\\Software\\Other\\New"));
+  ASSERT_TRUE(fake::regValue(kFonts, "Sans (TrueType)", nullptr, &data));
+  EXPECT_EQ(data, "Other.ttf");
+  EXPECT_FALSE(fake::exists("C:\\Windows\\Fonts\\Demo.ttf"));
+  const auto& calls = fake::systemCalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "removeFontResource Demo.ttf"), calls.end());
 }
 
 TEST(SelfDeletion, BatchTextLoopsRemovesFoldersAndItself) {

@@ -1,0 +1,261 @@
+// Install, then uninstall, over a machine that already holds another
+// program's state: associations, font registrations and the author's
+// registry entries. Afterwards every key and value is as it was before
+// (data and type), and nothing of ours is left.
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+#include "actions/registry_entry.h"
+#include "platform/registry.h"
+#include "tests/unit/actions_fixture.h"
+#include "uninstall/uninstall_data.h"
+#include "uninstall/uninstall_phases.h"
+
+namespace {
+
+const char kFontsKey[] = "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+const char kFontDir[] = "C:\\Windows\\Fonts\\";
+
+// The keys and values below the roots, one "key | value" line each, in
+// sorted order: a value given back may stand at another place in its key.
+std::string state() {
+  std::vector<std::string> lines;
+  for (const char* root : {"HKCR", "HKLM\\Software", "HKCU\\Software"}) {
+    std::istringstream dump(fake::regDump(root));
+    std::string line, key;
+    while (std::getline(dump, line)) {
+      if (line.rfind("  ", 0) == 0) {
+        lines.push_back(key + " |" + line);
+      } else {
+        key = line;
+        lines.push_back(key);
+      }
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+FileAssociation association(const std::string& extension, const std::string& type, const std::string& icon,
+                            std::int32_t flags = 0) {
+  FileAssociation a;
+  a.AssociationFlags = flags;
+  a.Extension = extension;
+  a.TypeName = type;
+  a.TypeDescription = "Demo document";
+  a.Verb = "open";
+  a.VerbLabel = "&Open";
+  a.Command = "%InstallDir%\\demo.exe \"%1\"";
+  a.Icon = icon;
+  return a;
+}
+
+// Another program's text type: an expandable icon and command, a verb
+// without a menu text of its own, a second verb.
+void otherProgramsTextType() {
+  fake::regPutString("HKCR\\.txt", "", "txtfile");
+  fake::regPutString("HKCR\\.txt", "Content Type", "text/plain");
+  fake::regPutString("HKCR\\txtfile", "", "Text Document");
+  fake::regPut("HKCR\\txtfile\\DefaultIcon", "", plat::kRegExpandSz, "%SystemRoot%\\system32\\imageres.dll,-102");
+  fake::regPut("HKCR\\txtfile\\shell\\open\\command", "", plat::kRegExpandSz, "%SystemRoot%\\notepad.exe %1");
+  fake::regPut("HKCR\\txtfile\\shell\\print\\command", "", plat::kRegExpandSz, "%SystemRoot%\\notepad.exe /p %1");
+}
+
+class UndoRoundTrip : public ActionsTest {
+ protected:
+  // What the uninstaller reads back: the association lines as Uninstall.DAT
+  // carries them, the other lists as the record does.
+  void uninstall() {
+    UninstallDataInput input;
+    input.associationLines = associationLines;
+    UninstallContent content = parseUninstallData(uninstallDataText(input));
+    undoAssociations(content.associations, associationBackupNames(productName, productName));
+    removeFonts(fontList, false);
+    undoRegistryChanges(registryChangeList(registryChangeLines));
+  }
+};
+
+TEST_F(UndoRoundTrip, AssociationsGiveBackExactlyWhatWasThere) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    std::vector<FileAssociation> records;
+    bool installTwice;
+  };
+  const Case cases[] = {
+      {"a new type and extension", [] {}, {association("dmo", "Demo.Document", "%InstallDir%\\demo.exe,1", 1)}, false},
+      {"a new extension naming a reused type, no icon", otherProgramsTextType,
+       {association("cfx", "!txtfile", "", 1)}, false},
+      {"an extension's existing type, with an icon", otherProgramsTextType,
+       {association("txt", "", "%InstallDir%\\demo.exe,1", 1)}, false},
+      {"a plain type name over another's type", otherProgramsTextType,
+       {association("txt", "txtfile", "%InstallDir%\\demo.exe,1", 1)}, false},
+      {"values equal to ours were there already",
+       [] {
+         fake::regPutString("HKCR\\.dmo", "", "Demo.Document");
+         fake::regPutString("HKCR\\Demo.Document", "", "Demo document");
+         fake::regPutString("HKCR\\Demo.Document\\shell\\open\\command", "", "C:\\App\\demo.exe \"%1\"");
+       },
+       {association("dmo", "Demo.Document", "")}, false},
+      {"a blank default and a number as default",
+       [] {
+         fake::regPutString("HKCR\\.dmo", "", "Their.Type");
+         fake::regPutString("HKCR\\Their.Type\\shell\\open", "", "");
+         fake::regPut("HKCR\\Their.Type\\DefaultIcon", "", plat::kRegDword, std::string("\x07\0\0\0", 4));
+       },
+       {association("dmo", "", "%InstallDir%\\demo.exe,1")}, false},
+      {"two extensions share one new type, two verbs", [] {},
+       {association("aaa", "Shared.Type", "x.ico"), [] {
+          FileAssociation b = association("bbb", "Shared.Type", "");
+          b.Verb = "edit";
+          return b;
+        }()},
+       false},
+      {"two extensions, one reused type, different icons and verb texts", otherProgramsTextType,
+       {association("txt", "", "first.ico"), [] {
+          FileAssociation b = association("cfx", "!txtfile", "second.ico", 1);
+          b.VerbLabel = "&Edit with Demo";
+          return b;
+        }()},
+       false},
+      {"installed twice over a reused type", otherProgramsTextType,
+       {association("cfx", "!txtfile", "%InstallDir%\\demo.exe,1", 1)}, true},
+      {"installed twice, all new", [] {}, {association("dmo", "Demo.Document", "i.ico", 1)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::reset();
+    SetUp();
+    c.before();
+    const std::string before = state();
+    settings.FileAssociations = c.records;
+    RegisterAssociations();
+    if (c.installTwice) RegisterAssociations();  // the lines continue as from the earlier record
+    EXPECT_EQ(errorText, "");
+    EXPECT_NE(state(), before);
+    uninstall();
+    EXPECT_EQ(state(), before);
+  }
+}
+
+// A reused type keeps an expandable icon expandable through the backup.
+TEST_F(UndoRoundTrip, BackupsKeepTheValuesType) {
+  otherProgramsTextType();
+  settings.FileAssociations = {association("txt", "", "%InstallDir%\\demo.exe,1")};
+  RegisterAssociations();
+  std::uint32_t type = 0;
+  std::string data;
+  ASSERT_TRUE(fake::regValue("HKCR\\txtfile\\DefaultIcon", "Demo Backup", &type, &data));
+  EXPECT_EQ(type, plat::kRegExpandSz);
+  EXPECT_EQ(data, "%SystemRoot%\\system32\\imageres.dll,-102");
+}
+
+// An extension key we created that another program has taken over since
+// keeps its new type; our backup value in it goes.
+TEST_F(UndoRoundTrip, ExtensionTakenOverSinceKeepsItsNewType) {
+  settings.FileAssociations = {association("dmo", "Demo.Document", "")};
+  RegisterAssociations();
+  fake::regPutString("HKCR\\.dmo", "", "Later.Type");
+  uninstall();
+  std::string data;
+  ASSERT_TRUE(fake::regValue("HKCR\\.dmo", "", nullptr, &data));
+  EXPECT_EQ(data, "Later.Type");
+  EXPECT_FALSE(fake::regKeyExists("HKCR\\Demo.Document"));
+}
+
+UninstallData entry(const std::string& path, std::uint8_t type, const std::string& data) {
+  UninstallData e;
+  e.ValuePath = path;
+  e.Type = type;
+  e.Data = data;
+  return e;
+}
+
+TEST_F(UndoRoundTrip, RegistryEntriesOutsideTheProductGiveBackTheirValues) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    std::vector<UninstallData> entries;
+    bool installTwice;
+  };
+  const Case cases[] = {
+      {"a new value in new keys", [] { fake::regPutString("HKLM\\Software\\Other", "Keep", "1"); },
+       {entry("\\HKLM\\Software\\Other\\Plugins\\Demo\\Path", 1, "C:\\App"),
+        entry("\\HKCU\\Software\\Vendor\\Deep\\Key\\", 4, "42")},
+       false},
+      {"another's values overwritten, deleted and retyped",
+       [] {
+         fake::regPut("HKLM\\Software\\Other", "Path", plat::kRegExpandSz, "%ProgramFiles%\\Other");
+         fake::regPut("HKLM\\Software\\Other", "Count", plat::kRegDword, std::string("\x03\0\0\0", 4));
+         fake::regPutString("HKLM\\Software\\Other", "Gone", "was here");
+         fake::regPut("HKLM\\Software\\Other", "Bytes", plat::kRegBinary, std::string("\0\xFF\r\n", 4));
+       },
+       {entry("\\HKLM\\Software\\Other\\Path", 1, "C:\\App"), entry("\\HKLM\\Software\\Other\\Count", 2, "%x%"),
+        entry("\\HKLM\\Software\\Other\\Gone", 1, ""), entry("\\HKLM\\Software\\Other\\Bytes", 4, "0"),
+        entry("\\hklm\\Software\\Other\\", 1, "default")},
+       false},
+      {"installed twice", [] { fake::regPutString("HKLM\\Software\\Other", "Path", "theirs"); },
+       {entry("\\HKLM\\Software\\Other\\Path", 1, "ours"), entry("\\HKLM\\Software\\Other\\New\\V", 1, "ours")},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::reset();
+    SetUp();
+    c.before();
+    const std::string before = state();
+    for (int run = 0; run < (c.installTwice ? 2 : 1); ++run)
+      for (const UninstallData& e : c.entries) EXPECT_TRUE(StoreRegistryEntry(0, e)) << e.ValuePath;
+    EXPECT_NE(state(), before);
+    uninstall();
+    EXPECT_EQ(state(), before);
+  }
+}
+
+TEST_F(UndoRoundTrip, FontsRegisteredBeforeKeepTheirRegistrationAndFile) {
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    const char* file;
+    bool gone;  // our file is deleted at uninstall
+  };
+  const Case cases[] = {
+      {"a new name and file", [] {}, "Demo.ttf", true},
+      {"a name registered before, to another file",
+       [] {
+         fake::regPutString(kFontsKey, "Demo Sans (TrueType)", "Other.ttf");
+         fake::putFile(std::string(kFontDir) + "Other.ttf", "theirs");
+       },
+       "Demo.ttf", true},
+      {"a name registered before, to the same file that was there",
+       [] {
+         fake::regPut(kFontsKey, "Demo Sans (TrueType)", plat::kRegExpandSz, "Demo.ttf");
+         fake::putFile(std::string(kFontDir) + "Demo.ttf", "theirs");
+       },
+       "Demo.ttf", false},
+      {"a name registered before, to a file that was not there",
+       [] { fake::regPutString(kFontsKey, "Demo Sans (TrueType)", "Demo.ttf"); }, "Demo.ttf", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::reset();
+    SetUp();
+    fake::regPutString(kFontsKey, "Arial (TrueType)", "arial.ttf");
+    c.before();
+    const std::string before = state();
+    const std::string path = std::string(kFontDir) + c.file;
+    const bool existed = fake::exists(path);
+    fake::putFile(path, "ours");
+    RegisterFont("Demo Sans (TrueType)", c.file, false, existed);
+    uninstall();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(fake::exists(path), !c.gone);
+    const std::string other = std::string(kFontDir) + "Other.ttf";
+    if (fake::exists(other)) EXPECT_EQ(fake::fileContent(other), "theirs");
+  }
+}
+
+}  // namespace
