@@ -17,6 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import font_fixture  # noqa: E402
 import harness  # noqa: E402
 import projects  # noqa: E402
 from prefix_state import PrefixState  # noqa: E402
@@ -31,7 +32,8 @@ DATA_DIR = INSTALL_DIR + r"\uninstall"
 SHARED_DIR = r"C:\Program Files\Common Files\Vorlune Shared"
 SYSTEM_DIR = r"C:\windows\system32"
 FONT_FILE = "VorluneEvery.ttf"
-FONT_TITLE = "Vorlune Every Sans (TrueType)"
+FONT_FAMILY = "Vorlune Every Sans"
+FONT_TITLE = FONT_FAMILY + " (TrueType)"
 
 PARTNER = "Vorlune Every Partner"
 PARTNER_DIR = r"C:\Program Files\Vorlune Every Partner"
@@ -317,15 +319,6 @@ def fixture(name):
     return harness.win_build_file("fixtures", name)
 
 
-def font_source():
-    for folder in ("/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"):
-        if os.path.isdir(folder):
-            names = sorted(n for n in os.listdir(folder) if n.endswith(".ttf"))
-            if names:
-                return os.path.join(folder, names[0])
-    raise harness.HarnessError("no TrueType font to install")
-
-
 def project_files():
     with open(fixture("com_server.dll"), "rb") as f:
         com_server = f.read()
@@ -335,11 +328,6 @@ def project_files():
         versioned = f.read()
     with open(fixture("test_library.tlb"), "rb") as f:
         type_library = f.read()
-    with open(font_source(), "rb") as f:
-        # A family of its own (same length, both encodings of the name table):
-        # Wine already lists the original among its external fonts.
-        font = f.read().replace(b"Liberation", b"VorluneLib").replace(
-            "Liberation".encode("utf-16-be"), "VorluneLib".encode("utf-16-be"))
     return {
         "payload/app.cmd": "@echo every action %*\r\n",
         "payload/docs/manual.txt": "The manual.\r\n",
@@ -355,7 +343,8 @@ def project_files():
         "system/vorlune_every_com.dll": com_server,
         "system/vorlune_every.tlb": type_library,
         "system/versioned.dll": versioned,
-        "fonts/" + FONT_FILE: font,
+        # A family of its own: Wine lists the host's fonts as registered ones.
+        "fonts/" + FONT_FILE: font_fixture.truetype(FONT_FAMILY),
         "background.bmp": bmp(8, 8, (0x40, 0x30, 0x20)),
         "partner/tool.cmd": "@echo partner\r\n",
         "partner.ico": icon(),
