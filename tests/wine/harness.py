@@ -386,7 +386,7 @@ class Prefix:
     def wow_path(self, windows_path):
         """Where a file a 32-bit program writes at `windows_path` is stored."""
         if self.arch == "win64" and re.match(r"^c:\\windows\\system32(\\|$)", windows_path, re.I):
-            return windows_path[:10] + "syswow64" + windows_path[18:]
+            return windows_path[:11] + "syswow64" + windows_path[19:]
         return windows_path
 
     def wow_key(self, key):
