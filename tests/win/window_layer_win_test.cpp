@@ -6,6 +6,8 @@
 #include "platform/gdi.h"
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "sg_core/folders.h"
+#include "sg_core/paths.h"
 #include "ui/background_text.h"
 #include "ui/background_window.h"
 
@@ -83,21 +85,33 @@ TEST(WindowLayer, BackgroundWindowAnswersItsMessages) {
 }
 
 TEST(WindowLayer, FontsAndText) {
-  // Wine offers the host's fonts: DejaVu comes with fontconfig itself.
-  // Faces are asked for in lower case, so the letter case given is free.
-  EXPECT_TRUE(IsFontInstalled("DejaVu SANS"));
+  // A family of the build's own (tests/wine/font_fixture.py), so that the
+  // answer does not depend on the host fonts Wine happens to offer. Faces
+  // are asked for in lower case, so the letter case given is free.
+  const std::string font = JoinPath(JoinPath(ExecutableFolder(), "fixtures"), "VorluneWindow.ttf");
+  ASSERT_GT(plat::addFontResource(font), 0) << font;
+  EXPECT_TRUE(IsFontInstalled("Vorlune WINDOW Sans"));
   EXPECT_FALSE(IsFontInstalled("Vorlune No Such Face"));
-  EXPECT_EQ(PickInstalledFont("Vorlune No Such Face, DejaVu Sans"), "DejaVu Sans");
+  EXPECT_EQ(PickInstalledFont("Vorlune No Such Face, Vorlune Window Sans"), "Vorlune Window Sans");
   EXPECT_EQ(PickInstalledFont("Vorlune No Such Face"), "Arial");
 
+  // Measured in that family too: a machine may have no other font at all.
   plat::Handle dc = plat::getDC(0);
+  plat::Handle face = plat::createFont(-20, 0, 0, 0, plat::kFwNormal, false, false, false, plat::kDefaultCharset,
+                                       plat::kOutTtPrecis, plat::kClipDefaultPrecis, plat::kProofQuality,
+                                       plat::kDefaultPitch | plat::kFfDontCare, "Vorlune Window Sans");
+  ASSERT_NE(face, 0u);
+  plat::Handle previous = plat::selectObject(dc, face);
   TextExtent one = MeasureTextLines(dc, "WWWW", 4);
   TextExtent two = MeasureTextLines(dc, "WWWW\r\ni", 7);
   EXPECT_GT(one.width, 0);
   EXPECT_GT(one.height, 0);
   EXPECT_EQ(two.width, one.width);  // the widest line
   EXPECT_EQ(two.height, 2 * one.height);
+  plat::selectObject(dc, previous);
+  plat::deleteObject(face);
   plat::releaseDC(0, dc);
+  EXPECT_TRUE(plat::removeFontResource(font));
 }
 
 }  // namespace

@@ -366,6 +366,54 @@ class Prefix:
         """A Unix path as Wine sees it through drive Z:."""
         return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
 
+    def link_folder(self, windows_link, windows_target):
+        """Makes a folder link: a Unix symbolic link to a folder of the
+        prefix, which Wine shows as a reparse point (attributes 0x410)."""
+        link = self.unix_path(windows_link)
+        os.makedirs(os.path.dirname(link), exist_ok=True)
+        os.symlink(self.unix_path(windows_target), link)
+        return windows_link
+
+    # -- what our 32-bit programs see ------------------------------------
+    # In a 64-bit prefix the stub runs under WOW64: its Program Files and
+    # system folders, and most of HKLM\\Software, are stored elsewhere.
+
+    @property
+    def program_files(self):
+        """The Program Files folder a 32-bit program is given."""
+        return r"C:\Program Files (x86)" if self.arch == "win64" else r"C:\Program Files"
+
+    def wow_path(self, windows_path):
+        """Where a file a 32-bit program writes at `windows_path` is stored."""
+        if self.arch == "win64" and re.match(r"^c:\\windows\\system32(\\|$)", windows_path, re.I):
+            return windows_path[:11] + "syswow64" + windows_path[19:]
+        return windows_path
+
+    def wow_key(self, key):
+        """Where a value a 32-bit program writes under `key` is stored, as
+        Wine 8 does it: HKLM\\Software goes to Wow6432Node, except the classes
+        (but for their CLSID and Interface keys) and the fonts key, which
+        both views share; HKCU is shared."""
+        full = Registry.normalize(key)
+        software = "HKEY_LOCAL_MACHINE\\Software\\"
+        if self.arch != "win64" or not full.lower().startswith(software.lower()):
+            return full
+        rest = full[len(software):]
+        parts = rest.lower().split("\\")
+        if parts[0] == "classes":
+            if len(parts) > 1 and parts[1] in ("clsid", "interface"):
+                return software + "Classes\\Wow6432Node\\" + rest[len("classes\\"):]
+            return full
+        if parts[0] == "wow6432node" or parts[:4] == ["microsoft", "windows nt", "currentversion", "fonts"]:
+            return full
+        return software + "Wow6432Node\\" + rest
+
+    @property
+    def reg32(self):
+        """The reg.exe that runs as a 32-bit program (its writes land where
+        the stub's do)."""
+        return r"C:\windows\syswow64\reg.exe" if self.arch == "win64" else "reg"
+
     def put_file(self, source, windows_path):
         """Copies a Unix file into the prefix; returns the Windows path."""
         target = self.unix_path(windows_path)

@@ -1,8 +1,8 @@
 """Fonts, file associations and firewall rules of a product installed twice
 in automatic mode.
 
-- Fonts (DejaVu TrueType files from Debian's fonts-dejavu-core): each lands
-  in the Fonts folder and is registered under the fonts key with its file
+- Fonts (small TrueType files of families of their own, made by the test):
+  each lands in the Fonts folder and is registered under the fonts key with its file
   name; only the font that is not shared is in the uninstall record's
   ProductFonts list, so the uninstaller leaves a shared font registered.
 - Associations: an extension that already had a type keeps that type in
@@ -20,6 +20,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import font_fixture  # noqa: E402
 import harness  # noqa: E402
 import projects  # noqa: E402
 
@@ -29,12 +30,12 @@ DATA_DIR = INSTALL_DIR + r"\data"
 FONTS_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts"
 FONTS_DIR = r"C:\windows\Fonts"
 BACKUP = PRODUCT + " Backup"
-DEJAVU = "/usr/share/fonts/truetype/dejavu"
 
-# (file, font name in the project or None for the default, shared, registered name)
+# (file, family, font name in the project or None for the default, shared,
+# registered name)
 FONTS = [
-    ("DejaVuSans.ttf", None, False, "DejaVuSans (TrueType)"),
-    ("DejaVuSansMono.ttf", "Entry Mono Test (TrueType)", True, "Entry Mono Test (TrueType)"),
+    ("VorluneEntry.ttf", "Vorlune Entry Sans", None, False, "VorluneEntry (TrueType)"),
+    ("VorluneEntryMono.ttf", "Vorlune Entry Mono", "Entry Mono Test (TrueType)", True, "Entry Mono Test (TrueType)"),
 ]
 
 PROJECT = r"""
@@ -104,9 +105,8 @@ PROBLEMS = ("Association failed", "Failed to associate", "Error creating registr
 def font_files(folder):
     files = dict(FILES)
     text = PROJECT
-    for name, title, shared, _ in FONTS:
-        with open(os.path.join(DEJAVU, name), "rb") as f:
-            files["fonts/" + name] = f.read()
+    for name, family, title, shared, _ in FONTS:
+        files["fonts/" + name] = font_fixture.truetype(family)
         text += '\n[[files]]\nsource = "fonts/%s"\ndestination = "fonts"\nshared = %s\n' % (
             name, "true" if shared else "false")
         if title:
@@ -122,14 +122,13 @@ def install(prefix, setup, round_no):
 
 
 def check_fonts(prefix, registry, round_no):
-    for name, _, shared, title in FONTS:
+    for name, family, _, shared, title in FONTS:
         assert registry.value(FONTS_KEY, title) == name, (title, registry.values(FONTS_KEY).get(title))
-        with open(os.path.join(DEJAVU, name), "rb") as f:
-            assert projects.read_bytes(prefix, FONTS_DIR + "\\" + name) == f.read(), name
+        assert projects.read_bytes(prefix, FONTS_DIR + "\\" + name) == font_fixture.truetype(family), name
     if round_no > 1:
         return  # the fonts are up to date then: not written, so not listed again
     fonts = projects.uninstall_record(prefix, PRODUCT).get("ProductFonts")
-    listed = "".join('"%s" "%s" ' % (title, name) for name, _, shared, title in FONTS if not shared)
+    listed = "".join('"%s" "%s" ' % (title, name) for name, _, _, shared, title in FONTS if not shared)
     assert fonts == listed, fonts
 
 

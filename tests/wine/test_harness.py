@@ -1,5 +1,6 @@
 """The harness itself: exact command lines, answered dialogs, exit codes,
-time limits, the registry reader, screenshots and prefix isolation."""
+time limits, the registry reader, screenshots, prefix isolation and where a
+32-bit program's keys and files are stored in a 64-bit prefix."""
 import os
 import sys
 import tempfile
@@ -74,12 +75,41 @@ def check_isolation_and_screenshot(prefix):
     assert os.path.isfile(prefix.unix_path(r"c:\TOOLS\Hello.exe"))
 
 
+# Keys a 32-bit program writes to: the 64-bit prefix stores some of them
+# elsewhere (Wow6432Node), and wow_key must name the place Wine chose.
+WOW_KEYS = (r"HKCR\.vorluneharness", r"HKCR\CLSID\{5B0F6A1E-8C2D-4E3F-9A7B-1C2D3E4F5A6B}",
+            r"HKLM\Software\VorluneHarness\Wow", r"HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs",
+            r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts", r"HKCU\Software\VorluneHarness\Wow")
+
+
+def check_wow_view(prefix):
+    for key in WOW_KEYS:
+        result = prefix.run(prefix.reg32, ["add", key, "/v", "Wow32", "/d", prefix.arch, "/f"])
+        assert result.exit_code == 0, (key, result)
+    registry = prefix.registry()
+    for key in WOW_KEYS:
+        stored = prefix.wow_key(key)
+        assert registry.value(stored, "Wow32") == prefix.arch, (prefix.arch, key, stored)
+        if stored != harness.Registry.normalize(key):
+            assert registry.value(key, "Wow32") is None, (prefix.arch, key)
+    # A file a 32-bit program writes to the system folder.
+    result = prefix.run(prefix.wow_path(r"C:\windows\system32\cmd.exe"),
+                        ["/c", r"echo wow>C:\windows\system32\vorlune_wow.txt"])
+    assert result.exit_code == 0, result
+    assert os.path.isfile(prefix.unix_path(prefix.wow_path(r"C:\windows\system32\vorlune_wow.txt"))), prefix.arch
+    expected = r"C:\Program Files (x86)" if prefix.arch == "win64" else r"C:\Program Files"
+    assert prefix.program_files == expected, prefix.program_files
+
+
 def test():
     with harness.Prefix("harness") as prefix:
         check_exact_command_line_and_answers(prefix)
         check_time_limit(prefix)
         check_registry(prefix)
         check_isolation_and_screenshot(prefix)
+        check_wow_view(prefix)
+    with harness.Prefix("harness64", arch="win64") as prefix:
+        check_wow_view(prefix)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,10 @@ A second round installs the product twice (the second time over the first
 installation), uninstalls it, and checks that the shared-file counts are
 back where they started; then a partner product shares one file with it,
 and that file keeps the partner's count when the first product goes.
+
+Both rounds run in a 32-bit prefix and in a 64-bit one, where the 32-bit
+stub's folders are under Program Files (x86) and its machine keys under
+Wow6432Node.
 """
 import getpass
 import os
@@ -17,6 +21,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import font_fixture  # noqa: E402
 import harness  # noqa: E402
 import projects  # noqa: E402
 from prefix_state import PrefixState  # noqa: E402
@@ -26,28 +31,19 @@ SHARED_DLLS = r"HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs"
 FONTS_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts"
 
 PRODUCT = "Vorlune Every Action"
-INSTALL_DIR = r"C:\Program Files\Vorlune Every Action"
-DATA_DIR = INSTALL_DIR + r"\uninstall"
-SHARED_DIR = r"C:\Program Files\Common Files\Vorlune Shared"
 SYSTEM_DIR = r"C:\windows\system32"
 FONT_FILE = "VorluneEvery.ttf"
-FONT_TITLE = "Vorlune Every Sans (TrueType)"
+FONT_FAMILY = "Vorlune Every Sans"
+FONT_TITLE = FONT_FAMILY + " (TrueType)"
 
 PARTNER = "Vorlune Every Partner"
-PARTNER_DIR = r"C:\Program Files\Vorlune Every Partner"
 
-# Shared files and what the uninstaller does with each of them.
-SHARED_OWN = SHARED_DIR + r"\own.txt"          # no marker: goes with its last count
-SHARED_KEPT = SHARED_DIR + r"\kept.txt"        # marked shared: always stays
-SHARED_COUNTED = SHARED_DIR + r"\counted.txt"  # another product counts it already
 SYSTEM_FILE = SYSTEM_DIR + r"\vorlune_every_sys.dll"  # system folder: always stays
 COM_SERVER = SYSTEM_DIR + r"\vorlune_every_com.dll"
 TYPE_LIBRARY = SYSTEM_DIR + r"\vorlune_every.tlb"
 # Wine names the profile folder after the Unix user.
 OWN_FOLDER_FILE = (r"C:\users\%s\AppData\Roaming\Vorlune Every Action\Data\elsewhere.txt" %
                    getpass.getuser())
-KIND3_FILE = INSTALL_DIR + r"\kind3\kind3.txt"
-COUNTED_FILES = (SHARED_OWN, SHARED_KEPT, SHARED_COUNTED, SYSTEM_FILE, COM_SERVER, TYPE_LIBRARY)
 COM_KEY = r"HKLM\Software\Vorlune Tests\ComServer"     # written by the fixture's DllRegisterServer
 TYPE_LIBRARY_KEY = r"HKCR\TypeLib\{7A1E3C52-4B9D-4E2A-9C61-3F0D2B8E5A17}\1.2"
 
@@ -80,8 +76,38 @@ EXISTING_CLASSES = r"""REGEDIT4
 @="notepad.exe \"%1\""
 
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\SharedDLLs]
-"C:\\Program Files\\Common Files\\Vorlune Shared\\counted.txt"=dword:00000001
+"{counted}"=dword:00000001
 """
+
+
+class Layout:
+    """The product's folders as the 32-bit stub sees them in a prefix (in a
+    64-bit one, Program Files is "Program Files (x86)")."""
+
+    def __init__(self, prefix):
+        self.install_dir = prefix.program_files + r"\Vorlune Every Action"
+        self.data_dir = self.install_dir + r"\uninstall"
+        shared_dir = prefix.program_files + r"\Common Files\Vorlune Shared"
+        # Shared files and what the uninstaller does with each of them.
+        self.shared_own = shared_dir + r"\own.txt"          # no marker: goes with its last count
+        self.shared_kept = shared_dir + r"\kept.txt"        # marked shared: always stays
+        self.shared_counted = shared_dir + r"\counted.txt"  # another product counts it already
+        self.kind3_file = self.install_dir + r"\kind3\kind3.txt"
+        self.counted_files = (self.shared_own, self.shared_kept, self.shared_counted, SYSTEM_FILE, COM_SERVER,
+                              TYPE_LIBRARY)
+        # What the settings keep on purpose: a file marked shared, one
+        # another product still counts, a system-folder file (always kept
+        # once counted), Install.LOG (KeepInstallLog), files of the
+        # destination kinds that place a file in a folder of its own (2 and
+        # 3: written without checks and never recorded for removal) and the
+        # output of the second uninstall batch.
+        self.kept_on_purpose = [
+            pattern for path in (self.shared_kept, self.shared_counted, prefix.wow_path(SYSTEM_FILE),
+                                 self.data_dir + r"\Install.LOG", OWN_FOLDER_FILE, self.kind3_file,
+                                 r"C:\vorlune-batch2.txt")
+            for pattern in kept_on_purpose(path)]
+
+
 # The boot drive's autoexec.bat of an NT system: present, with a line of its own.
 AUTOEXEC = "REM kept by the test\r\n"
 
@@ -317,15 +343,6 @@ def fixture(name):
     return harness.win_build_file("fixtures", name)
 
 
-def font_source():
-    for folder in ("/usr/share/fonts/truetype/liberation", "/usr/share/fonts/truetype/dejavu"):
-        if os.path.isdir(folder):
-            names = sorted(n for n in os.listdir(folder) if n.endswith(".ttf"))
-            if names:
-                return os.path.join(folder, names[0])
-    raise harness.HarnessError("no TrueType font to install")
-
-
 def project_files():
     with open(fixture("com_server.dll"), "rb") as f:
         com_server = f.read()
@@ -335,11 +352,6 @@ def project_files():
         versioned = f.read()
     with open(fixture("test_library.tlb"), "rb") as f:
         type_library = f.read()
-    with open(font_source(), "rb") as f:
-        # A family of its own (same length, both encodings of the name table):
-        # Wine already lists the original among its external fonts.
-        font = f.read().replace(b"Liberation", b"VorluneLib").replace(
-            "Liberation".encode("utf-16-be"), "VorluneLib".encode("utf-16-be"))
     return {
         "payload/app.cmd": "@echo every action %*\r\n",
         "payload/docs/manual.txt": "The manual.\r\n",
@@ -355,19 +367,21 @@ def project_files():
         "system/vorlune_every_com.dll": com_server,
         "system/vorlune_every.tlb": type_library,
         "system/versioned.dll": versioned,
-        "fonts/" + FONT_FILE: font,
+        # A family of its own: Wine lists the host's fonts as registered ones.
+        "fonts/" + FONT_FILE: font_fixture.truetype(FONT_FAMILY),
         "background.bmp": bmp(8, 8, (0x40, 0x30, 0x20)),
         "partner/tool.cmd": "@echo partner\r\n",
         "partner.ico": icon(),
     }
 
 
-def prepare(prefix):
+def prepare(prefix, paths):
     """The machine before the installation: an existing file type, a count
     another product holds on a shared file, and the boot drive's autoexec.bat."""
     with open(prefix.unix_path(r"C:\existing.reg"), "w", encoding="ascii", newline="\r\n") as f:
-        f.write(EXISTING_CLASSES)
-    result = prefix.run("reg", ["import", r"C:\existing.reg"], timeout=120)
+        f.write(EXISTING_CLASSES.replace("{counted}", paths.shared_counted.replace("\\", "\\\\")))
+    # A 32-bit reg.exe: the count lands where the stub looks for it.
+    result = prefix.run(prefix.reg32, ["import", r"C:\existing.reg"], timeout=120)
     assert result.exit_code == 0, result.stderr
     os.remove(prefix.unix_path(r"C:\existing.reg"))
     with open(prefix.unix_path(r"C:\autoexec.bat"), "wb") as f:
@@ -380,7 +394,7 @@ def show(title, lines):
 
 
 def record_value(prefix, product, name):
-    return prefix.registry().value(UNINSTALL_KEY + "\\" + product, name)
+    return prefix.registry().value(prefix.wow_key(UNINSTALL_KEY + "\\" + product), name)
 
 
 def install(prefix, setup, product):
@@ -401,7 +415,8 @@ def uninstall(prefix, product, quiet=False):
 
 
 def shared_counts(prefix):
-    return {name.lower(): value.value for name, value in prefix.registry().values(SHARED_DLLS).items()}
+    values = prefix.registry().values(prefix.wow_key(SHARED_DLLS))
+    return {name.lower(): value.value for name, value in values.items()}
 
 
 def win(path):
@@ -415,36 +430,27 @@ def kept_on_purpose(path):
     return ["^\\+file %s$" % re.escape("/".join(parts[:n])) for n in range(1, len(parts) + 1)]
 
 
-# What the settings keep on purpose: a file marked shared, one another
-# product still counts, a system-folder file (always kept once counted),
-# Install.LOG (KeepInstallLog), files of the destination kinds that place a
-# file in a folder of its own (2 and 3: written without checks and never
-# recorded for removal) and the output of the second uninstall batch.
-KEPT_ON_PURPOSE = [pattern for path in (SHARED_KEPT, SHARED_COUNTED, SYSTEM_FILE, DATA_DIR + r"\Install.LOG",
-                                        OWN_FOLDER_FILE, KIND3_FILE, r"C:\vorlune-batch2.txt")
-                   for pattern in kept_on_purpose(path)]
-
-
-def check_installed(prefix):
+def check_installed(prefix, paths):
     """What the installation made, so that an empty residue means something."""
     registry = prefix.registry()
-    for path in (INSTALL_DIR + r"\app.cmd", INSTALL_DIR + r"\docs\deep\more.txt", DATA_DIR + r"\notes.txt",
-                 DATA_DIR + r"\Uninstall.exe", DATA_DIR + r"\Uninstall.DAT", DATA_DIR + r"\Install.LOG",
-                 DATA_DIR + r"\Installer Background.BMP", KIND3_FILE, OWN_FOLDER_FILE,
-                 INSTALL_DIR + r"\versioned.dll", INSTALL_DIR + r"\pre.txt", INSTALL_DIR + r"\post.txt",
-                 INSTALL_DIR + r"\exit.txt", "C:\\windows\\Fonts\\" + FONT_FILE) + COUNTED_FILES:
-        assert projects.exists(prefix, path), "not installed: " + path
-    assert registry.value(COM_KEY, "Registered") == "yes", "DllRegisterServer did not run"
+    install_dir, data_dir = paths.install_dir, paths.data_dir
+    for path in (install_dir + r"\app.cmd", install_dir + r"\docs\deep\more.txt", data_dir + r"\notes.txt",
+                 data_dir + r"\Uninstall.exe", data_dir + r"\Uninstall.DAT", data_dir + r"\Install.LOG",
+                 data_dir + r"\Installer Background.BMP", paths.kind3_file, OWN_FOLDER_FILE,
+                 install_dir + r"\versioned.dll", install_dir + r"\pre.txt", install_dir + r"\post.txt",
+                 install_dir + r"\exit.txt", "C:\\windows\\Fonts\\" + FONT_FILE) + paths.counted_files:
+        assert projects.exists(prefix, prefix.wow_path(path)), "not installed: " + path
+    assert registry.value(prefix.wow_key(COM_KEY), "Registered") == "yes", "DllRegisterServer did not run"
     assert registry.has_key(TYPE_LIBRARY_KEY), "the type library was not registered"
     assert registry.value(FONTS_KEY, FONT_TITLE) == FONT_FILE
     counts = shared_counts(prefix)
-    expected = {p.lower(): 1 for p in COUNTED_FILES}
-    expected[SHARED_COUNTED.lower()] = 2
+    expected = {p.lower(): 1 for p in paths.counted_files}
+    expected[paths.shared_counted.lower()] = 2
     assert {p: counts.get(p) for p in expected} == expected, counts
     # Over the existing type: the extension keeps it, its values are backed up.
     assert registry.value(r"HKCR\.vrtx") == EXISTING_TYPE
     assert registry.value(r"HKCR\VorluneTest.Existing\shell\open\command") == \
-        '"%s\\app.cmd" "%%1"' % INSTALL_DIR
+        '"%s\\app.cmd" "%%1"' % install_dir
     assert registry.value(r"HKCR\VorluneTest.Existing\shell\open\command", PRODUCT + " Backup") == \
         'notepad.exe "%1"'
     assert registry.value(r"HKCR\.vrty") == "VorluneEvery.Taken"
@@ -453,28 +459,28 @@ def check_installed(prefix):
     assert autoexec.startswith(AUTOEXEC) and "PATH=%PATH%;" in autoexec, autoexec
 
 
-def every_action_round_trip(prefix, setup):
+def every_action_round_trip(prefix, setup, paths):
     before = PrefixState.take(prefix)
     registry_before = prefix.registry()
     install(prefix, setup, PRODUCT)
-    check_installed(prefix)
+    check_installed(prefix, paths)
 
     uninstall(prefix, PRODUCT)
     after = PrefixState.take(prefix)
     registry = prefix.registry()
     # The second batch ran last, after the first one.
     assert projects.read_text(prefix, r"C:\vorlune-batch2.txt") == "first\r\n"
-    residue = after.changes_since(before, keep=KEPT_ON_PURPOSE)
+    residue = after.changes_since(before, keep=paths.kept_on_purpose)
     assert residue == [], show("residue", residue)
     for key in (r"HKCR\.vrtx", r"HKCR\.vrty", r"HKCR\VorluneTest.Existing"):
         changed = harness.Registry.diff(registry_before, registry, key)
         assert changed == [], show("the existing type was not restored", changed)
-    assert shared_counts(prefix).get(SHARED_COUNTED.lower()) == 1
-    assert registry.get(COM_KEY, "Registered") is None, "DllUnregisterServer did not run"
+    assert shared_counts(prefix).get(paths.shared_counted.lower()) == 1
+    assert registry.get(prefix.wow_key(COM_KEY), "Registered") is None, "DllUnregisterServer did not run"
     assert projects.read_text(prefix, r"C:\autoexec.bat") == AUTOEXEC
 
 
-def reinstall_and_partner(prefix, setup, partner_setup):
+def reinstall_and_partner(prefix, setup, partner_setup, paths):
     before = PrefixState.take(prefix)
     counts_before = shared_counts(prefix)
 
@@ -488,14 +494,14 @@ def reinstall_and_partner(prefix, setup, partner_setup):
 
     install(prefix, setup, PRODUCT)
     install(prefix, partner_setup, PARTNER)
-    assert shared_counts(prefix).get(SHARED_OWN.lower()) == 2
+    assert shared_counts(prefix).get(paths.shared_own.lower()) == 2
     uninstall(prefix, PRODUCT)
-    assert shared_counts(prefix).get(SHARED_OWN.lower()) == 1, shared_counts(prefix)
-    assert projects.exists(prefix, SHARED_OWN), "a file still counted by the partner was deleted"
+    assert shared_counts(prefix).get(paths.shared_own.lower()) == 1, shared_counts(prefix)
+    assert projects.exists(prefix, paths.shared_own), "a file still counted by the partner was deleted"
     uninstall(prefix, PARTNER, quiet=True)
     assert shared_counts(prefix) == counts_before, (counts_before, shared_counts(prefix))
-    assert not projects.exists(prefix, SHARED_OWN)
-    residue = PrefixState.take(prefix).changes_since(before, keep=KEPT_ON_PURPOSE)
+    assert not projects.exists(prefix, paths.shared_own)
+    residue = PrefixState.take(prefix).changes_since(before, keep=paths.kept_on_purpose)
     assert residue == [], show("residue", residue)
 
 
@@ -504,13 +510,17 @@ def test():
         files = project_files()
         setup = projects.build(folder, PROJECT, files)
         partner_setup = projects.build(folder, PARTNER_PROJECT, name="partner")
-        with harness.Prefix("uninstall_every_action") as prefix:
-            prepare(prefix)
-            every_action_round_trip(prefix, projects.put_setup(prefix, setup))
-        with harness.Prefix("uninstall_every_action_shared") as prefix:
-            prepare(prefix)
-            reinstall_and_partner(prefix, projects.put_setup(prefix, setup),
-                                  projects.put_setup(prefix, partner_setup, r"C:\download\partner.exe"))
+        # A 32-bit Windows, and a 64-bit one, where the stub runs under WOW64.
+        for arch in ("win32", "win64"):
+            with harness.Prefix("uninstall_every_action_" + arch, arch=arch) as prefix:
+                paths = Layout(prefix)
+                prepare(prefix, paths)
+                every_action_round_trip(prefix, projects.put_setup(prefix, setup), paths)
+            with harness.Prefix("uninstall_every_action_shared_" + arch, arch=arch) as prefix:
+                paths = Layout(prefix)
+                prepare(prefix, paths)
+                reinstall_and_partner(prefix, projects.put_setup(prefix, setup),
+                                      projects.put_setup(prefix, partner_setup, r"C:\download\partner.exe"), paths)
 
 
 if __name__ == "__main__":
