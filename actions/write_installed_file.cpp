@@ -1,6 +1,9 @@
-// The robust write of an installed file: three attempts, attribute
-// clearing, read-back verification, and parking the data for a
-// replacement at the next restart when the target stays locked.
+// The robust write of an installed file: the new content is written beside
+// the target under a temporary name and put in its place only once it is
+// complete, so that a failed write (a full disk, an I/O error) never damages
+// the file it was to replace. Three attempts, attribute clearing, read-back
+// verification, and parking the complete copy for a replacement at the next
+// restart when the target stays locked.
 #include "actions/write_installed_file.h"
 
 #include <cstring>
@@ -13,6 +16,7 @@
 #include "report/ui_hooks.h"
 #include "sg_core/disk_file.h"
 #include "sg_core/file_tests.h"
+#include "sg_core/paths.h"
 #include "sg_core/remove_rename.h"
 #include "sg_core/temp_files.h"
 #include "sg_core/whole_file.h"
@@ -30,6 +34,27 @@ constexpr int kWriteFailedString = 31;
 
 enum class Attempt { Written, WriteFailed, Mismatch };
 
+// The new content beside its target. It is removed again unless it took the
+// target's place or was handed over for the restart.
+struct ReplacementCopy {
+  std::string path;       // empty until created
+  bool complete = false;  // written in full (and read back when asked)
+  // An earlier file is only given up for content that is on the disk: a
+  // write the cache reports as failed after the rename would leave the
+  // target damaged. A new file has nothing to protect and is not synced.
+  bool sync = false;
+
+  ReplacementCopy() = default;
+  ReplacementCopy(const ReplacementCopy&) = delete;
+  ReplacementCopy& operator=(const ReplacementCopy&) = delete;
+  ~ReplacementCopy() { discard(); }
+  void discard() {
+    if (!path.empty()) RemoveFile(path);
+    path.clear();
+    complete = false;
+  }
+};
+
 // The file is read front to back in runs of whole compare blocks: one
 // system call per run instead of a seek, a size query and a read per block,
 // which made the check cost more than the write itself.
@@ -46,13 +71,27 @@ bool sameContent(const std::string& path, const std::uint8_t* data, std::int32_t
   return true;
 }
 
-Attempt writeOnce(const std::string& path, const std::uint8_t* data, std::int32_t size, bool verify) {
-  {
-    DiskFile file;
-    if (file.Open(path, kModeWriteNew) != kFileOk) return Attempt::WriteFailed;
-    if (size > 0 && !file.Write(data, size)) return Attempt::WriteFailed;
+bool writeCopy(const std::string& path, const std::uint8_t* data, std::int32_t size, bool sync) {
+  DiskFile file;
+  if (file.Open(path, kModeWriteNew) != kFileOk) return false;
+  if (size > 0 && !file.Write(data, size)) return false;
+  return !sync || file.Flush();
+}
+
+// One attempt: the copy is made complete (unless an earlier attempt did),
+// then it replaces the target. The copy stays when only the replacing
+// failed, for the next attempt or the restart.
+Attempt replaceOnce(ReplacementCopy& copy, const std::string& target, const std::uint8_t* data, std::int32_t size,
+                    bool verify) {
+  if (!copy.complete) {
+    if (copy.path.empty()) copy.path = MakeTempFileIn(FolderPart(target));
+    if (copy.path.empty() || !writeCopy(copy.path, data, size, copy.sync)) return Attempt::WriteFailed;
+    if (verify && !sameContent(copy.path, data, size)) return Attempt::Mismatch;
+    copy.complete = true;
   }
-  if (verify && !sameContent(path, data, size)) return Attempt::Mismatch;
+  if (!MoveOverFile(copy.path, target)) return Attempt::WriteFailed;
+  copy.path.clear();
+  copy.complete = false;
   return Attempt::Written;
 }
 
@@ -63,17 +102,9 @@ void finishWrittenFile(const std::string& path, const DateTime* lastWrite, std::
 
 std::string systemText(std::uint32_t error) { return plat::formatSystemMessage(error); }
 
-// Parks the data in a temporary file that replaces the target at the next
-// restart. Appends what happened to `report`; true when it was registered.
-bool parkForRestart(const std::string& path, const std::uint8_t* data, std::int32_t size, std::string& report) {
-  std::string temporary;
-  if (!WriteTempFile(data, size, temporary)) {
-    const std::string reason = systemText(plat::getLastError());
-    if (!temporary.empty()) RemoveFile(temporary);
-    report += "Failed to register '" + path + "' for replacement because no temporary file could be created.\r\n" +
-              reason + "\r\n";
-    return false;
-  }
+// Registers `temporary` to replace the target at the next restart. Appends
+// what happened to `report`; true when it was registered.
+bool registerForRestart(const std::string& path, std::string temporary, std::string& report) {
   temporary = ShortPathName(temporary);
   if (ReplaceAtRestart(temporary, path)) {
     settings.ProductFlags.setWord1(kWord1RestartRequired, true);
@@ -88,6 +119,30 @@ bool parkForRestart(const std::string& path, const std::uint8_t* data, std::int3
   return false;
 }
 
+// Parks the data for a replacement at the next restart: the complete copy
+// beside the target when there is one (it needs no second copy on a full
+// disk, and a restart rename stays on its volume), otherwise a new file in
+// the temporary folder. Appends what happened to `report`.
+bool parkForRestart(const std::string& path, ReplacementCopy& copy, const std::uint8_t* data, std::int32_t size,
+                    std::string& report) {
+  if (copy.complete) {
+    const std::string temporary = copy.path;
+    copy.path.clear();
+    copy.complete = false;
+    return registerForRestart(path, temporary, report);
+  }
+  copy.discard();
+  std::string temporary;
+  if (!WriteTempFile(data, size, temporary)) {
+    const std::string reason = systemText(plat::getLastError());
+    if (!temporary.empty()) RemoveFile(temporary);
+    report += "Failed to register '" + path + "' for replacement because no temporary file could be created.\r\n" +
+              reason + "\r\n";
+    return false;
+  }
+  return registerForRestart(path, temporary, report);
+}
+
 }  // namespace
 
 WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std::int32_t size,
@@ -97,9 +152,12 @@ WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std:
   const std::uint8_t* data = static_cast<const std::uint8_t*>(bytes);
   const ProductFlags& flags = settings.ProductFlags;
   WriteOutcome outcome;
+  ReplacementCopy copy;
+  copy.sync = ReadFileAttributes(path) != kNoAttributes;
+  std::uint32_t clearedFrom = kNoAttributes;  // the target's attributes before they were cleared
   std::uint32_t error = 0;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    const Attempt result = writeOnce(path, data, size, flags.word1Has(kWord1VerifyWrittenFiles));
+    const Attempt result = replaceOnce(copy, path, data, size, flags.word1Has(kWord1VerifyWrittenFiles));
     if (result == Attempt::Written) {
       finishWrittenFile(path, lastWrite, attributes);
       outcome.written = true;
@@ -115,7 +173,10 @@ WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std:
       continue;
     }
     error = plat::getLastError();
-    if (attempt == 1 && flags.word1Has(kWord1ClearAttributesOnRetry)) ClearAttributes(path, kClearedOnRetry);
+    if (attempt == 1 && flags.word1Has(kWord1ClearAttributesOnRetry)) {
+      clearedFrom = ReadFileAttributes(path);
+      ClearAttributes(path, kClearedOnRetry);
+    }
   }
 
   std::string report = "\r\n" + reportString(kWriteFailedString) + " " + path + "\r\n";
@@ -123,8 +184,10 @@ WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std:
   if (!reason.empty()) report += reason + "\r\n";
   if (existed || flags.word1Has(kWord1RestartReplaceNewFiles)) {
     plat::setLastError(error);
-    outcome.parked = parkForRestart(path, data, size, report);
+    outcome.parked = parkForRestart(path, copy, data, size, report);
   }
+  // A file that stays as it was keeps its attributes too.
+  if (!outcome.parked && clearedFrom != kNoAttributes) ChangeAttributes(path, clearedFrom, kClearedOnRetry);
   (outcome.parked ? logText : problems) += report;
   return outcome;
 }

@@ -92,26 +92,85 @@ bool RenameFile(const std::string& source, std::uint32_t options, const std::str
   }
   // A change of letter case only renames the file itself: deleting "the
   // target" would delete the source.
+  bool removeTarget = false;
   if (!EqualsIgnoringCase(source, target)) {
     if (options & kRenameTargetMustExist) {
       if (!FileExists(target)) {
         plat::setLastError(plat::kErrorFileNotFound);
         return false;
       }
-      RemoveFile(target);
+      removeTarget = true;
     } else if (options & kRenameNeverReplace) {
       if (FileExists(target)) {
         plat::setLastError(plat::kErrorFileExists);
         return false;
       }
-    } else if (FileExists(target)) {
-      RemoveFile(target);
+    } else {
+      removeTarget = FileExists(target);
     }
   }
   if (options & kRenameCreateFolder) CreateFolderTree(FolderPart(target));
-  if (options & kRenameAtRestart) return renameAtRestart(source, target);
+  if (options & kRenameAtRestart) {
+    // The target goes only once its replacement is registered: removed
+    // before a registration that then failed, it would be lost for good.
+    if (!renameAtRestart(source, target)) return false;
+    if (removeTarget) RemoveFile(target);
+    plat::setLastError(plat::kErrorBusy);
+    return true;
+  }
+  if (removeTarget) RemoveFile(target);
   if (plat::moveFile(source, target)) return true;
   std::uint32_t error = plat::getLastError();
   plat::setLastError(FileIsLocked(target) ? plat::kErrorSharingViolation : error);
   return false;
+}
+
+namespace {
+
+// Old Windows has no replacing rename. The old file is moved aside under a
+// free name of its folder rather than deleted, so that it can come back when
+// the new file cannot take its place.
+bool moveOverStepAside(const std::string& source, const std::string& target) {
+  if (plat::getFileAttributes(target) == plat::kInvalidAttributes) return plat::moveFile(source, target);
+  const std::string aside = MakeTempFileIn(FolderPart(target));
+  if (aside.empty()) return false;
+  if (!plat::deleteFile(aside) || !plat::moveFile(target, aside)) {
+    const std::uint32_t error = plat::getLastError();
+    plat::deleteFile(aside);
+    plat::setLastError(error);
+    return false;
+  }
+  if (plat::moveFile(source, target)) {
+    RemoveFile(aside);
+    return true;
+  }
+  const std::uint32_t error = plat::getLastError();
+  plat::moveFile(aside, target);
+  plat::setLastError(error);
+  return false;
+}
+
+bool moveReplacing(const std::string& source, const std::string& target, bool* works) {
+  bool available = true;
+  if (plat::moveFileEx(source, target, plat::kMoveFileReplaceExisting, &available)) return true;
+  *works = available && plat::getLastError() != plat::kErrorCallNotImplemented;
+  return false;
+}
+
+}  // namespace
+
+bool MoveOverFile(const std::string& source, const std::string& target) {
+  bool works = true;
+  if (moveReplacing(source, target, &works)) return true;
+  if (!works) return moveOverStepAside(source, target);
+  const std::uint32_t error = plat::getLastError();
+  if (error != plat::kErrorAccessDenied && error != plat::kErrorSharingViolation) return false;
+  // Windows refuses to rename over a file that is open. A virus scanner or
+  // an indexer usually lets go within the half second that the lock test
+  // waits; a read-only target is not locked and fails again at once.
+  if (FileIsLocked(target)) {
+    plat::setLastError(plat::kErrorSharingViolation);
+    return false;
+  }
+  return moveReplacing(source, target, &works);
 }

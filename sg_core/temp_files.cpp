@@ -30,6 +30,8 @@ std::string MakeTempFile(const std::string& folder, const std::string& extension
   return created;
 }
 
+std::string MakeTempFileIn(const std::string& folder) { return plat::getTempFileName(folder, kTempPrefix, 0); }
+
 std::string TemporaryFolder() {
   std::string folder = plat::getTempPath();
   if (folder.empty()) folder = "c:\\temp";
