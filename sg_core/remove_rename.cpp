@@ -111,10 +111,12 @@ bool RenameFile(const std::string& source, std::uint32_t options, const std::str
   }
   if (options & kRenameCreateFolder) CreateFolderTree(FolderPart(target));
   if (options & kRenameAtRestart) {
-    // The target goes only once its replacement is registered: removed
-    // before a registration that then failed, it would be lost for good.
+    // The target stays until the restart replaces it: removed now, it would
+    // be missing until then, and lost for good when the registration or the
+    // restart rename fails. Only its read-only bit goes, which would stop
+    // the rename at the restart.
     if (!renameAtRestart(source, target)) return false;
-    if (removeTarget) RemoveFile(target);
+    if (removeTarget) SetReadOnly(target, false);
     plat::setLastError(plat::kErrorBusy);
     return true;
   }
