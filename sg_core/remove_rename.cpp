@@ -162,6 +162,13 @@ bool moveReplacing(const std::string& source, const std::string& target, bool* w
 }  // namespace
 
 bool MoveOverFile(const std::string& source, const std::string& target) {
+  // Windows refuses to rename over a read-only file, Wine does not: the
+  // bit is tested here so that a read-only target is replaced exactly where
+  // the caller clears it, on either.
+  if (HasReadOnly(target)) {
+    plat::setLastError(plat::kErrorAccessDenied);
+    return false;
+  }
   bool works = true;
   if (moveReplacing(source, target, &works)) return true;
   if (!works) return moveOverStepAside(source, target);
@@ -169,7 +176,7 @@ bool MoveOverFile(const std::string& source, const std::string& target) {
   if (error != plat::kErrorAccessDenied && error != plat::kErrorSharingViolation) return false;
   // Windows refuses to rename over a file that is open. A virus scanner or
   // an indexer usually lets go within the half second that the lock test
-  // waits; a read-only target is not locked and fails again at once.
+  // waits.
   if (FileIsLocked(target)) {
     plat::setLastError(plat::kErrorSharingViolation);
     return false;
