@@ -1,7 +1,8 @@
-// The robust write of an installed file: the new content is written beside
-// the target under a temporary name and put in its place only once it is
-// complete, so that a failed write (a full disk, an I/O error) never damages
-// the file it was to replace. Three attempts, attribute clearing, read-back
+// The robust write of an installed file: over an earlier file the new
+// content is written beside the target under a temporary name and put in
+// its place only once it is complete, so that a failed write (a full disk,
+// an I/O error) never damages the file it was to replace; a new file is
+// created in place and removed again when its write fails. Three attempts, attribute clearing, read-back
 // verification, and parking the complete copy for a replacement at the next
 // restart when the target stays locked.
 #include "actions/write_installed_file.h"
@@ -39,10 +40,11 @@ enum class Attempt { Written, WriteFailed, Mismatch };
 struct ReplacementCopy {
   std::string path;       // empty until created
   bool complete = false;  // written in full (and read back when asked)
-  // An earlier file is only given up for content that is on the disk: a
-  // write the cache reports as failed after the rename would leave the
-  // target damaged. A new file has nothing to protect and is not synced.
-  bool sync = false;
+  // Whether an earlier file lies at the target. Only then is a copy made,
+  // and synced: an earlier file is given up only for content that is on the
+  // disk, since a write the cache reports as failed after the rename would
+  // leave the target damaged.
+  bool earlierFile = false;
 
   ReplacementCopy() = default;
   ReplacementCopy(const ReplacementCopy&) = delete;
@@ -71,21 +73,56 @@ bool sameContent(const std::string& path, const std::uint8_t* data, std::int32_t
   return true;
 }
 
-bool writeCopy(const std::string& path, const std::uint8_t* data, std::int32_t size, bool sync) {
+bool writeCopy(const std::string& path, const std::uint8_t* data, std::int32_t size) {
   DiskFile file;
   if (file.Open(path, kModeWriteNew) != kFileOk) return false;
   if (size > 0 && !file.Write(data, size)) return false;
-  return !sync || file.Flush();
+  return file.Flush();
 }
 
-// One attempt: the copy is made complete (unless an earlier attempt did),
-// then it replaces the target. The copy stays when only the replacing
-// failed, for the next attempt or the restart.
+// Removes a file this write created, keeping the reason of the failure.
+void removeCreated(const std::string& path) {
+  const std::uint32_t error = plat::getLastError();
+  RemoveFile(path);
+  plat::setLastError(error);
+}
+
+// A target that does not exist has no earlier file to protect: it is made
+// new in place (one open per file, as a fresh installation needs) and
+// removed again when the write fails. A file that appeared meanwhile is
+// never written over: *appeared tells the caller to make a copy instead.
+Attempt createOnce(const std::string& target, const std::uint8_t* data, std::int32_t size, bool verify,
+                   bool* appeared) {
+  {
+    DiskFile file;
+    const FileError opened = file.Open(target, kModeCreateNew);
+    *appeared = opened == kFileAlreadyExists;
+    if (opened != kFileOk) return Attempt::WriteFailed;
+    if (size > 0 && !file.Write(data, size)) {
+      file.Close();
+      removeCreated(target);
+      return Attempt::WriteFailed;
+    }
+  }
+  if (verify && !sameContent(target, data, size)) {
+    removeCreated(target);
+    return Attempt::Mismatch;
+  }
+  return Attempt::Written;
+}
+
+// One attempt. Over an earlier file, the copy is made complete (unless an
+// earlier attempt did), then it replaces the target; the copy stays when
+// only the replacing failed, for the next attempt or the restart.
 Attempt replaceOnce(ReplacementCopy& copy, const std::string& target, const std::uint8_t* data, std::int32_t size,
                     bool verify) {
+  if (!copy.earlierFile) {
+    const Attempt created = createOnce(target, data, size, verify, &copy.earlierFile);
+    if (!copy.earlierFile) return created;
+  }
   if (!copy.complete) {
     if (copy.path.empty()) copy.path = MakeTempFileIn(FolderPart(target));
-    if (copy.path.empty() || !writeCopy(copy.path, data, size, copy.sync)) return Attempt::WriteFailed;
+    if (copy.path.empty() || !writeCopy(copy.path, data, size)) return Attempt::WriteFailed;
     if (verify && !sameContent(copy.path, data, size)) return Attempt::Mismatch;
     copy.complete = true;
   }
@@ -153,7 +190,7 @@ WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std:
   const ProductFlags& flags = settings.ProductFlags;
   WriteOutcome outcome;
   ReplacementCopy copy;
-  copy.sync = ReadFileAttributes(path) != kNoAttributes;
+  copy.earlierFile = ReadFileAttributes(path) != kNoAttributes;
   std::uint32_t clearedFrom = kNoAttributes;  // the target's attributes before they were cleared
   std::uint32_t error = 0;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {

@@ -304,6 +304,7 @@ TEST_F(InstallFileTest, FailedRestartRegistrationDeletesTheTemporaryFile) {
 
 TEST_F(InstallFileTest, NoTemporaryFileIsReported) {
   flag1(kWord1RestartReplaceNewFiles);
+  fake::failOn("createFile", "file.dll", plat::kErrorAccessDenied);
   fake::failOn("getTempFileName", "", plat::kErrorAccessDenied);
   fake::failOn("createFile", "C:\\Temp", plat::kErrorAccessDenied);
   EXPECT_FALSE(InstallFile(record(0), target("C:\\App\\file.dll")));
@@ -372,13 +373,14 @@ TEST_F(InstallFileTest, ReadOnlyTargetIsWritableOnlyWithAttributeClearing) {
 TEST_F(InstallFileTest, ReadBackMismatchIsRetriedThenReportedWithoutParking) {
   flag1(kWord1VerifyWrittenFiles);
   flag1(kWord1RestartReplaceNewFiles);
-  // What is read back is the copy that is to replace the target.
-  fake::failOn("readFile", "C:\\App\\SGT", plat::kErrorAccessDenied, 2);
+  // What is read back is the new file, or over an earlier file the copy
+  // that is to replace it.
+  fake::failOn("readFile", "C:\\App\\", plat::kErrorAccessDenied, 2);
   EXPECT_TRUE(InstallFile(record(0), target("C:\\App\\file.dll")));
 
   fake::clearFailures();
   existing("C:\\App\\other.dll", -1);
-  fake::failOn("readFile", "C:\\App\\SGT", plat::kErrorAccessDenied);
+  fake::failOn("readFile", "C:\\App\\", plat::kErrorAccessDenied);
   EXPECT_FALSE(InstallFile(record(0), target("C:\\App\\other.dll")));
   EXPECT_EQ(fake::fileContent("C:\\App\\other.dll"), "old content");
   EXPECT_TRUE(fake::pendingRenames().empty());

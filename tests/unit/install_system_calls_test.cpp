@@ -136,8 +136,7 @@ TEST_F(InstallSystemCalls, ReadBackAcceptsEverySizeAroundTheBlockAndRunLengths) 
                                    kNoAttributes, false)
                     .written);
     EXPECT_EQ(problems, "");
-    // One read per run of 64 blocks, not one per block (of the copy that
-    // then replaces the target).
+    // One read per run of 64 blocks, not one per block.
     EXPECT_LE(callsSince(mark, "readFile"), static_cast<int>(size / 262144 + 1));
   }
 }
@@ -148,7 +147,7 @@ TEST_F(InstallSystemCalls, ReadBackFailingAfterTheFirstRunFailsTheWrite) {
   settings.ProductFlags.setWord1(kWord1VerifyWrittenFiles, true);
   const std::string bytes = patterned(600000);
   const std::string path = "C:\\App\\big.bin";
-  fake::failOn("readFile", "C:\\App\\SGT", plat::kErrorAccessDenied, -1, 1);
+  fake::failOn("readFile", "C:\\App\\", plat::kErrorAccessDenied, -1, 1);
   std::string problems;
   EXPECT_FALSE(WriteInstalledFile(path, bytes.data(), static_cast<std::int32_t>(bytes.size()), nullptr, problems,
                                   kNoAttributes, false)

@@ -1,5 +1,6 @@
 // A failed write never damages the file it was to replace. For every
-// destination kind and replacement rule that writes over an earlier file,
+// destination kind and replacement rule that writes over an earlier file
+// (and for new files, which a failed write must not leave half written),
 // each write call of the undisturbed run fails in turn (once, three times,
 // for good), the disk fills up after a number of bytes around the file's
 // size, the copy cannot be made, synced or read back, the rename fails, the
@@ -54,6 +55,7 @@ struct Destination {
   std::uint32_t word1 = 0;           // product flags
   std::uint32_t oldAttributes = 0;   // given to the earlier file (0: as it was made)
   bool uninstaller = false;          // written as the uninstaller program is
+  bool fresh = false;                // no earlier file: a failed write leaves none
 };
 
 const Destination kDestinations[] = {
@@ -72,6 +74,10 @@ const Destination kDestinations[] = {
     {"type library", 8, 0, "C:\\Windows\\System32\\types.tlb"},
     {"versioned program", 9, 0, "C:\\App\\file.exe"},
     {"uninstaller program", 0, 0, "C:\\App\\Uninstall\\uninst.exe", 0, 0, true},
+    {"new program file", 0, 0, "C:\\App\\file.dll", 0, 0, false, true},
+    {"new program file read back", 0, 0, "C:\\App\\file.dll", kWord1VerifyWrittenFiles, 0, false, true},
+    {"new program file replaced at restart", 0, 0, "C:\\App\\file.dll", kWord1RestartReplaceNewFiles, 0, false, true},
+    {"new system file", 6, 0, "C:\\Windows\\System32\\file.dll", 0, 0, false, true},
 };
 
 bool versioned(const Destination& d) { return !d.uninstaller && d.kind >= 6 && d.kind <= 9; }
@@ -81,6 +87,7 @@ bool versioned(const Destination& d) { return !d.uninstaller && d.kind >= 6 && d
 void placeEarlierFile(const Destination& d) {
   fake::makeFolder("C:\\App\\Uninstall");
   fake::makeFolder("C:\\Shared");
+  if (d.fresh) return;
   fake::putFile(d.path, oldData());
   const plat::FileTime older{FileTimeFromDateTime(RecordTime(kNewTime)).ticks - 86400ull * 10000000ull};
   fake::setFileTimes(d.path, older, older, older);
@@ -243,10 +250,13 @@ TEST_P(WriteFaults, NoEarlierFileLosesAByteAndNoTemporaryFileStays) {
     SCOPED_TRACE(fault.name);
     const Outcome run = runWith(d, [&] { fault.apply(d.path); });
     const std::string now = fake::fileContent(d.path);
-    // The target is the new file in full, or the earlier one as it was.
+    // The target is the new file in full, or the earlier one as it was
+    // (or, when there was none, still nothing).
     if (run.written) {
       EXPECT_EQ(now.size(), newData().size());
       EXPECT_TRUE(now == newData());
+    } else if (d.fresh) {
+      EXPECT_FALSE(fake::exists(d.path));
     } else {
       EXPECT_EQ(now.size(), oldData().size());
       EXPECT_TRUE(now == oldData());
@@ -265,7 +275,8 @@ TEST_P(WriteFaults, NoEarlierFileLosesAByteAndNoTemporaryFileStays) {
     // Nothing new stays on the disk but a copy waiting for the restart, and
     // nothing is gone.
     for (const std::string& name : run.after)
-      if (!run.before.count(name) && !parked.count(name)) ADD_FAILURE() << "left behind: " << name;
+      if (!run.before.count(name) && !parked.count(name) && !(run.written && name == d.path))
+        ADD_FAILURE() << "left behind: " << name;
     for (const std::string& name : run.before)
       if (!run.after.count(name)) ADD_FAILURE() << "gone: " << name;
     EXPECT_EQ(fake::openHandleCount(), 0u);
