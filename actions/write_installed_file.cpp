@@ -73,9 +73,16 @@ bool sameContent(const std::string& path, const std::uint8_t* data, std::int32_t
   return true;
 }
 
-bool writeCopy(const std::string& path, const std::uint8_t* data, std::int32_t size) {
+// Writes the copy, made new beside the target the first time and rewritten
+// by a later attempt.
+bool writeCopy(std::string& path, const std::string& target, const std::uint8_t* data, std::int32_t size) {
   DiskFile file;
-  if (file.Open(path, kModeWriteNew) != kFileOk) return false;
+  if (path.empty()) {
+    if (OpenTempFileIn(file, FolderPart(target)) != kFileOk) return false;
+    path = file.path;
+  } else if (file.Open(path, kModeWriteNew) != kFileOk) {
+    return false;
+  }
   if (size > 0 && !file.Write(data, size)) return false;
   return file.Flush();
 }
@@ -121,8 +128,7 @@ Attempt replaceOnce(ReplacementCopy& copy, const std::string& target, const std:
     if (!copy.earlierFile) return created;
   }
   if (!copy.complete) {
-    if (copy.path.empty()) copy.path = MakeTempFileIn(FolderPart(target));
-    if (copy.path.empty() || !writeCopy(copy.path, data, size)) return Attempt::WriteFailed;
+    if (!writeCopy(copy.path, target, data, size)) return Attempt::WriteFailed;
     if (verify && !sameContent(copy.path, data, size)) return Attempt::Mismatch;
     copy.complete = true;
   }
@@ -189,8 +195,9 @@ WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std:
   const std::uint8_t* data = static_cast<const std::uint8_t*>(bytes);
   const ProductFlags& flags = settings.ProductFlags;
   WriteOutcome outcome;
+  // Whether an earlier file lies at the target shows when creating it new
+  // fails, which costs a new file no call of its own.
   ReplacementCopy copy;
-  copy.earlierFile = ReadFileAttributes(path) != kNoAttributes;
   std::uint32_t clearedFrom = kNoAttributes;  // the target's attributes before they were cleared
   std::uint32_t error = 0;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {

@@ -134,8 +134,12 @@ namespace {
 // the new file cannot take its place.
 bool moveOverStepAside(const std::string& source, const std::string& target) {
   if (plat::getFileAttributes(target) == plat::kInvalidAttributes) return plat::moveFile(source, target);
-  const std::string aside = MakeTempFileIn(FolderPart(target));
-  if (aside.empty()) return false;
+  std::string aside;
+  {
+    DiskFile placeholder;
+    if (OpenTempFileIn(placeholder, FolderPart(target)) != kFileOk) return false;
+    aside = placeholder.path;
+  }
   if (!plat::deleteFile(aside) || !plat::moveFile(target, aside)) {
     const std::uint32_t error = plat::getLastError();
     plat::deleteFile(aside);

@@ -317,7 +317,7 @@ TEST_F(InstallFileTest, NoTemporaryFileIsReported) {
 // --- The three attempts --------------------------------------------------------
 
 // Each step of an attempt failing for the first n calls (-1: always):
-// making the copy beside the target, opening it, writing it, or moving it
+// making the copy beside the target, writing it, syncing it, or moving it
 // over the target.
 struct AttemptCase {
   const char* operation;
@@ -346,8 +346,6 @@ TEST_P(WriteAttempts, UpToThreeAttemptsWithoutPause) {
 }
 
 const AttemptCase kAttemptCases[] = {
-    {"getTempFileName", "C:\\App", plat::kErrorAccessDenied, 2, true},
-    {"getTempFileName", "C:\\App", plat::kErrorAccessDenied, 3, false},
     {"createFile", "C:\\App\\SGT", plat::kErrorAccessDenied, 0, true},
     {"createFile", "C:\\App\\SGT", plat::kErrorAccessDenied, 2, true},
     {"createFile", "C:\\App\\SGT", plat::kErrorAccessDenied, 3, false},

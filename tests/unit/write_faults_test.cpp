@@ -199,10 +199,10 @@ std::vector<Fault> faultsFor(int writes) {
                       fake::failOn("writeFile", FolderPart(target) + "\\SGT", 1117);  // ERROR_IO_DEVICE
                     }});
   faults.push_back({"no copy can be made beside the target", [](const std::string& target) {
-                      fake::failOnExactly("getTempFileName", FolderPart(target), plat::kErrorAccessDenied);
-                    }});
-  faults.push_back({"the copy cannot be opened", [](const std::string& target) {
                       fake::failOn("createFile", FolderPart(target) + "\\SGT", plat::kErrorAccessDenied);
+                    }});
+  faults.push_back({"no new file can be made in the target's folder", [](const std::string& target) {
+                      fake::failOn("createFile", FolderPart(target) + "\\", plat::kErrorAccessDenied);
                     }});
   faults.push_back({"the copy cannot be synced", [](const std::string&) {
                       fake::failOn("flushFileBuffers", "", plat::kErrorDiskFull);
