@@ -73,9 +73,13 @@ bool sameContent(const std::string& path, const std::uint8_t* data, std::int32_t
   return true;
 }
 
+bool isComplete(const DateTime* time) { return time && IsValidDate(*time) && IsValidTime(*time); }
+
 // Writes the copy, made new beside the target the first time and rewritten
-// by a later attempt.
-bool writeCopy(std::string& path, const std::string& target, const std::uint8_t* data, std::int32_t size) {
+// by a later attempt. It gets the file's time through the same handle once
+// it is synced (the rename keeps it), which spares reopening the result.
+bool writeCopy(std::string& path, const std::string& target, const std::uint8_t* data, std::int32_t size,
+               const DateTime* lastWrite) {
   DiskFile file;
   if (path.empty()) {
     if (OpenTempFileIn(file, FolderPart(target)) != kFileOk) return false;
@@ -84,7 +88,9 @@ bool writeCopy(std::string& path, const std::string& target, const std::uint8_t*
     return false;
   }
   if (size > 0 && !file.Write(data, size)) return false;
-  return file.Flush();
+  if (!file.Flush()) return false;
+  if (isComplete(lastWrite)) file.SetLastWriteTime(*lastWrite);
+  return true;
 }
 
 // Removes a file this write created, keeping the reason of the failure.
@@ -122,13 +128,13 @@ Attempt createOnce(const std::string& target, const std::uint8_t* data, std::int
 // earlier attempt did), then it replaces the target; the copy stays when
 // only the replacing failed, for the next attempt or the restart.
 Attempt replaceOnce(ReplacementCopy& copy, const std::string& target, const std::uint8_t* data, std::int32_t size,
-                    bool verify) {
+                    const DateTime* lastWrite, bool verify) {
   if (!copy.earlierFile) {
     const Attempt created = createOnce(target, data, size, verify, &copy.earlierFile);
     if (!copy.earlierFile) return created;
   }
   if (!copy.complete) {
-    if (!writeCopy(copy.path, target, data, size)) return Attempt::WriteFailed;
+    if (!writeCopy(copy.path, target, data, size, lastWrite)) return Attempt::WriteFailed;
     if (verify && !sameContent(copy.path, data, size)) return Attempt::Mismatch;
     copy.complete = true;
   }
@@ -139,7 +145,7 @@ Attempt replaceOnce(ReplacementCopy& copy, const std::string& target, const std:
 }
 
 void finishWrittenFile(const std::string& path, const DateTime* lastWrite, std::uint32_t attributes) {
-  if (lastWrite && IsValidDate(*lastWrite) && IsValidTime(*lastWrite)) SetFileLastWriteTime(path, *lastWrite);
+  if (isComplete(lastWrite)) SetFileLastWriteTime(path, *lastWrite);
   if (attributes != kNoAttributes) ChangeAttributes(path, attributes, kSettableAttributes);
 }
 
@@ -201,9 +207,10 @@ WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std:
   std::uint32_t clearedFrom = kNoAttributes;  // the target's attributes before they were cleared
   std::uint32_t error = 0;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    const Attempt result = replaceOnce(copy, path, data, size, flags.word1Has(kWord1VerifyWrittenFiles));
+    const Attempt result = replaceOnce(copy, path, data, size, lastWrite, flags.word1Has(kWord1VerifyWrittenFiles));
     if (result == Attempt::Written) {
-      finishWrittenFile(path, lastWrite, attributes);
+      // A copy brought its time along.
+      finishWrittenFile(path, copy.earlierFile ? nullptr : lastWrite, attributes);
       outcome.written = true;
       return outcome;
     }

@@ -114,6 +114,10 @@ TEST_F(InstallSystemCalls, ANewFileIsNeverSyncedToDiskAReplacingOneOnce) {
   ASSERT_TRUE(InstallFile(record("again"), target("C:\\App\\f.txt")));
   EXPECT_EQ(callsSince(mark, "flushFileBuffers"), 1);
   EXPECT_EQ(fake::fileContent("C:\\App\\f.txt"), "again");
+  // The copy got the time before it took the target's place.
+  EXPECT_EQ(callsSince(mark, "setFileTime", "C:\\App\\f.txt"), 0);
+  ASSERT_TRUE(finder.FindFirst("C:\\App\\f.txt", found));
+  EXPECT_EQ(found.lastWriteTime.second, 30);
 }
 
 // --- Read-back verification ------------------------------------------------------
