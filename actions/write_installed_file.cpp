@@ -1,6 +1,10 @@
-// The robust write of an installed file: three attempts, attribute
-// clearing, read-back verification, and parking the data for a
-// replacement at the next restart when the target stays locked.
+// The robust write of an installed file: over an earlier file the new
+// content is written beside the target under a temporary name and put in
+// its place only once it is complete, so that a failed write (a full disk,
+// an I/O error) never damages the file it was to replace; a new file is
+// created in place and removed again when its write fails. Three attempts, attribute clearing, read-back
+// verification, and parking the complete copy for a replacement at the next
+// restart when the target stays locked.
 #include "actions/write_installed_file.h"
 
 #include <cstring>
@@ -13,6 +17,7 @@
 #include "report/ui_hooks.h"
 #include "sg_core/disk_file.h"
 #include "sg_core/file_tests.h"
+#include "sg_core/paths.h"
 #include "sg_core/remove_rename.h"
 #include "sg_core/temp_files.h"
 #include "sg_core/whole_file.h"
@@ -30,6 +35,28 @@ constexpr int kWriteFailedString = 31;
 
 enum class Attempt { Written, WriteFailed, Mismatch };
 
+// The new content beside its target. It is removed again unless it took the
+// target's place or was handed over for the restart.
+struct ReplacementCopy {
+  std::string path;       // empty until created
+  bool complete = false;  // written in full (and read back when asked)
+  // Whether an earlier file lies at the target. Only then is a copy made,
+  // and synced: an earlier file is given up only for content that is on the
+  // disk, since a write the cache reports as failed after the rename would
+  // leave the target damaged.
+  bool earlierFile = false;
+
+  ReplacementCopy() = default;
+  ReplacementCopy(const ReplacementCopy&) = delete;
+  ReplacementCopy& operator=(const ReplacementCopy&) = delete;
+  ~ReplacementCopy() { discard(); }
+  void discard() {
+    if (!path.empty()) RemoveFile(path);
+    path.clear();
+    complete = false;
+  }
+};
+
 // The file is read front to back in runs of whole compare blocks: one
 // system call per run instead of a seek, a size query and a read per block,
 // which made the check cost more than the write itself.
@@ -46,34 +73,87 @@ bool sameContent(const std::string& path, const std::uint8_t* data, std::int32_t
   return true;
 }
 
-Attempt writeOnce(const std::string& path, const std::uint8_t* data, std::int32_t size, bool verify) {
+bool isComplete(const DateTime* time) { return time && IsValidDate(*time) && IsValidTime(*time); }
+
+// Writes the copy, made new beside the target the first time and rewritten
+// by a later attempt. It gets the file's time through the same handle once
+// it is synced (the rename keeps it), which spares reopening the result.
+bool writeCopy(std::string& path, const std::string& target, const std::uint8_t* data, std::int32_t size,
+               const DateTime* lastWrite) {
+  DiskFile file;
+  if (path.empty()) {
+    if (OpenTempFileIn(file, FolderPart(target)) != kFileOk) return false;
+    path = file.path;
+  } else if (file.Open(path, kModeWriteNew) != kFileOk) {
+    return false;
+  }
+  if (size > 0 && !file.Write(data, size)) return false;
+  if (!file.Flush()) return false;
+  if (isComplete(lastWrite)) file.SetLastWriteTime(*lastWrite);
+  return true;
+}
+
+// Removes a file this write created, keeping the reason of the failure.
+void removeCreated(const std::string& path) {
+  const std::uint32_t error = plat::getLastError();
+  RemoveFile(path);
+  plat::setLastError(error);
+}
+
+// A target that does not exist has no earlier file to protect: it is made
+// new in place (one open per file, as a fresh installation needs) and
+// removed again when the write fails. A file that appeared meanwhile is
+// never written over: *appeared tells the caller to make a copy instead.
+Attempt createOnce(const std::string& target, const std::uint8_t* data, std::int32_t size, bool verify,
+                   bool* appeared) {
   {
     DiskFile file;
-    if (file.Open(path, kModeWriteNew) != kFileOk) return Attempt::WriteFailed;
-    if (size > 0 && !file.Write(data, size)) return Attempt::WriteFailed;
+    const FileError opened = file.Open(target, kModeCreateNew);
+    *appeared = opened == kFileAlreadyExists;
+    if (opened != kFileOk) return Attempt::WriteFailed;
+    if (size > 0 && !file.Write(data, size)) {
+      file.Close();
+      removeCreated(target);
+      return Attempt::WriteFailed;
+    }
   }
-  if (verify && !sameContent(path, data, size)) return Attempt::Mismatch;
+  if (verify && !sameContent(target, data, size)) {
+    removeCreated(target);
+    return Attempt::Mismatch;
+  }
+  return Attempt::Written;
+}
+
+// One attempt. Over an earlier file, the copy is made complete (unless an
+// earlier attempt did), then it replaces the target; the copy stays when
+// only the replacing failed, for the next attempt or the restart.
+Attempt replaceOnce(ReplacementCopy& copy, const std::string& target, const std::uint8_t* data, std::int32_t size,
+                    const DateTime* lastWrite, bool verify) {
+  if (!copy.earlierFile) {
+    const Attempt created = createOnce(target, data, size, verify, &copy.earlierFile);
+    if (!copy.earlierFile) return created;
+  }
+  if (!copy.complete) {
+    if (!writeCopy(copy.path, target, data, size, lastWrite)) return Attempt::WriteFailed;
+    if (verify && !sameContent(copy.path, data, size)) return Attempt::Mismatch;
+    copy.complete = true;
+  }
+  if (!MoveOverFile(copy.path, target)) return Attempt::WriteFailed;
+  copy.path.clear();
+  copy.complete = false;
   return Attempt::Written;
 }
 
 void finishWrittenFile(const std::string& path, const DateTime* lastWrite, std::uint32_t attributes) {
-  if (lastWrite && IsValidDate(*lastWrite) && IsValidTime(*lastWrite)) SetFileLastWriteTime(path, *lastWrite);
+  if (isComplete(lastWrite)) SetFileLastWriteTime(path, *lastWrite);
   if (attributes != kNoAttributes) ChangeAttributes(path, attributes, kSettableAttributes);
 }
 
 std::string systemText(std::uint32_t error) { return plat::formatSystemMessage(error); }
 
-// Parks the data in a temporary file that replaces the target at the next
-// restart. Appends what happened to `report`; true when it was registered.
-bool parkForRestart(const std::string& path, const std::uint8_t* data, std::int32_t size, std::string& report) {
-  std::string temporary;
-  if (!WriteTempFile(data, size, temporary)) {
-    const std::string reason = systemText(plat::getLastError());
-    if (!temporary.empty()) RemoveFile(temporary);
-    report += "Failed to register '" + path + "' for replacement because no temporary file could be created.\r\n" +
-              reason + "\r\n";
-    return false;
-  }
+// Registers `temporary` to replace the target at the next restart. Appends
+// what happened to `report`; true when it was registered.
+bool registerForRestart(const std::string& path, std::string temporary, std::string& report) {
   temporary = ShortPathName(temporary);
   if (ReplaceAtRestart(temporary, path)) {
     settings.ProductFlags.setWord1(kWord1RestartRequired, true);
@@ -88,6 +168,30 @@ bool parkForRestart(const std::string& path, const std::uint8_t* data, std::int3
   return false;
 }
 
+// Parks the data for a replacement at the next restart: the complete copy
+// beside the target when there is one (it needs no second copy on a full
+// disk, and a restart rename stays on its volume), otherwise a new file in
+// the temporary folder. Appends what happened to `report`.
+bool parkForRestart(const std::string& path, ReplacementCopy& copy, const std::uint8_t* data, std::int32_t size,
+                    std::string& report) {
+  if (copy.complete) {
+    const std::string temporary = copy.path;
+    copy.path.clear();
+    copy.complete = false;
+    return registerForRestart(path, temporary, report);
+  }
+  copy.discard();
+  std::string temporary;
+  if (!WriteTempFile(data, size, temporary)) {
+    const std::string reason = systemText(plat::getLastError());
+    if (!temporary.empty()) RemoveFile(temporary);
+    report += "Failed to register '" + path + "' for replacement because no temporary file could be created.\r\n" +
+              reason + "\r\n";
+    return false;
+  }
+  return registerForRestart(path, temporary, report);
+}
+
 }  // namespace
 
 WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std::int32_t size,
@@ -97,11 +201,16 @@ WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std:
   const std::uint8_t* data = static_cast<const std::uint8_t*>(bytes);
   const ProductFlags& flags = settings.ProductFlags;
   WriteOutcome outcome;
+  // Whether an earlier file lies at the target shows when creating it new
+  // fails, which costs a new file no call of its own.
+  ReplacementCopy copy;
+  std::uint32_t clearedFrom = kNoAttributes;  // the target's attributes before they were cleared
   std::uint32_t error = 0;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    const Attempt result = writeOnce(path, data, size, flags.word1Has(kWord1VerifyWrittenFiles));
+    const Attempt result = replaceOnce(copy, path, data, size, lastWrite, flags.word1Has(kWord1VerifyWrittenFiles));
     if (result == Attempt::Written) {
-      finishWrittenFile(path, lastWrite, attributes);
+      // A copy brought its time along.
+      finishWrittenFile(path, copy.earlierFile ? nullptr : lastWrite, attributes);
       outcome.written = true;
       return outcome;
     }
@@ -115,7 +224,10 @@ WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std:
       continue;
     }
     error = plat::getLastError();
-    if (attempt == 1 && flags.word1Has(kWord1ClearAttributesOnRetry)) ClearAttributes(path, kClearedOnRetry);
+    if (attempt == 1 && flags.word1Has(kWord1ClearAttributesOnRetry)) {
+      clearedFrom = ReadFileAttributes(path);
+      ClearAttributes(path, kClearedOnRetry);
+    }
   }
 
   std::string report = "\r\n" + reportString(kWriteFailedString) + " " + path + "\r\n";
@@ -123,8 +235,10 @@ WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std:
   if (!reason.empty()) report += reason + "\r\n";
   if (existed || flags.word1Has(kWord1RestartReplaceNewFiles)) {
     plat::setLastError(error);
-    outcome.parked = parkForRestart(path, data, size, report);
+    outcome.parked = parkForRestart(path, copy, data, size, report);
   }
+  // A file that stays as it was keeps its attributes too.
+  if (!outcome.parked && clearedFrom != kNoAttributes) ChangeAttributes(path, clearedFrom, kClearedOnRetry);
   (outcome.parked ? logText : problems) += report;
   return outcome;
 }

@@ -295,11 +295,18 @@ def check_installed(root, expected):
     return problems
 
 
-def install(name, setup, expected, timeout):
+def install(name, setup, expected, timeout, reinstall=False):
     with harness.Prefix("scale_" + name) as prefix:
         # Run from where it was built (drive Z:): the volumes lie beside it
         # and no gigabyte is copied into the prefix first.
         command = '"%s" /a' % prefix.windows_path(setup)
+        if reinstall:
+            # The timed run replaces every file of an earlier installation.
+            first = prefix.start_launch(command, timeout=timeout).wait()
+            if first.timed_out or first.exit_code != 1:
+                idle = PeakWatch(0, "")
+                idle.stop()
+                return 0.0, idle, ["first installation: exit code %r" % first.exit_code], first
         start = time.monotonic()
         running = prefix.start_launch(command, timeout=timeout)
         watch = PeakWatch(running.popen.pid, os.path.basename(setup))
@@ -315,19 +322,19 @@ def install(name, setup, expected, timeout):
         return elapsed, watch, problems, result
 
 
-def run_case(name, level, timeout):
+def run_case(name, level, timeout, reinstall=False):
     folder = os.path.join(WORK_DIR, name)
     os.makedirs(folder, exist_ok=True)
     start = time.monotonic()
     expected = generate_files(folder) if name == "files" else generate_big(folder)
     generated = time.monotonic() - start
     setup, build_time, outputs = build(folder, name, level, volumes=(name == "big"))
-    install_time, watch, problems, result = install(name, setup, expected, timeout)
+    install_time, watch, problems, result = install(name, setup, expected, timeout, reinstall)
     print("== %s: %d files, %d bytes (generated in %.1f s)" % (
         name, len(expected), sum(s for s, _ in expected.values()), generated))
     print("   build   %8.1f s   level %s; outputs: %s" % (
         build_time, level, ", ".join("%s %d" % item for item in outputs.items())))
-    print("   install %8.1f s   exit code %r" % (install_time, result.exit_code))
+    print("   %s %8.1f s   exit code %r" % ("reinstall" if reinstall else "install", install_time, result.exit_code))
     print("   stub    peak working set %.1f MiB, peak address space %.1f MiB (pid %s)" % (
         watch.hwm_kib / 1024.0, watch.peak_kib / 1024.0, watch.pid))
     checked = sum(1 for _, d in expected.values() if d)
@@ -349,11 +356,13 @@ def main():
     parser.add_argument("--big-mib", type=int, default=BIG_SIZE >> 20, help="size of the large file in MiB")
     parser.add_argument("--volume-max", default=VOLUME_MAX, help="setup and volume size limit of the large case")
     parser.add_argument("--keep", action="store_true", help="keep the built setups (payloads are always kept)")
+    parser.add_argument("--reinstall", action="store_true",
+                        help="time a second installation over the first (every file replaces an earlier one)")
     args = parser.parse_args()
     BIG_SIZE, VOLUME_MAX = args.big_mib << 20, args.volume_max
     ok = True
     for name in args.cases or ["files", "big"]:
-        ok = run_case(name, args.level, args.timeout) and ok
+        ok = run_case(name, args.level, args.timeout, args.reinstall) and ok
         if not args.keep:
             shutil.rmtree(os.path.join(WORK_DIR, name, "out"), ignore_errors=True)
     sys.exit(0 if ok else 1)

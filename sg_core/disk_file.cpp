@@ -209,6 +209,7 @@ bool DiskFile::SetEnd() {
 bool DiskFile::Flush() {
   if (handle == 0) return fail("File not open");
   if (!plat::flushFileBuffers(handle)) return fail(SystemErrorText(plat::getLastError()));
+  wroteData = false;  // nothing of this handle's own is left to flush
   return true;
 }
 

@@ -71,7 +71,8 @@ class DiskFile {
 
   bool SetEnd();
   bool Flush();
-  // A local date and time; flushes first when this handle has written, so
+  // A local date and time; flushes first when this handle has written
+  // since its last flush, so
   // that its buffered data reaching the disk later does not move the time
   // again. A handle that wrote nothing has nothing of its own to flush, and
   // a flush is a full disk sync, the slowest step of an installation.

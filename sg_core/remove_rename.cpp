@@ -92,26 +92,98 @@ bool RenameFile(const std::string& source, std::uint32_t options, const std::str
   }
   // A change of letter case only renames the file itself: deleting "the
   // target" would delete the source.
+  bool removeTarget = false;
   if (!EqualsIgnoringCase(source, target)) {
     if (options & kRenameTargetMustExist) {
       if (!FileExists(target)) {
         plat::setLastError(plat::kErrorFileNotFound);
         return false;
       }
-      RemoveFile(target);
+      removeTarget = true;
     } else if (options & kRenameNeverReplace) {
       if (FileExists(target)) {
         plat::setLastError(plat::kErrorFileExists);
         return false;
       }
-    } else if (FileExists(target)) {
-      RemoveFile(target);
+    } else {
+      removeTarget = FileExists(target);
     }
   }
   if (options & kRenameCreateFolder) CreateFolderTree(FolderPart(target));
-  if (options & kRenameAtRestart) return renameAtRestart(source, target);
+  if (options & kRenameAtRestart) {
+    // The target stays until the restart replaces it: removed now, it would
+    // be missing until then, and lost for good when the registration or the
+    // restart rename fails. Only its read-only bit goes, which would stop
+    // the rename at the restart.
+    if (!renameAtRestart(source, target)) return false;
+    if (removeTarget) SetReadOnly(target, false);
+    plat::setLastError(plat::kErrorBusy);
+    return true;
+  }
+  if (removeTarget) RemoveFile(target);
   if (plat::moveFile(source, target)) return true;
   std::uint32_t error = plat::getLastError();
   plat::setLastError(FileIsLocked(target) ? plat::kErrorSharingViolation : error);
   return false;
+}
+
+namespace {
+
+// Old Windows has no replacing rename. The old file is moved aside under a
+// free name of its folder rather than deleted, so that it can come back when
+// the new file cannot take its place.
+bool moveOverStepAside(const std::string& source, const std::string& target) {
+  if (plat::getFileAttributes(target) == plat::kInvalidAttributes) return plat::moveFile(source, target);
+  std::string aside;
+  {
+    DiskFile placeholder;
+    if (OpenTempFileIn(placeholder, FolderPart(target)) != kFileOk) return false;
+    aside = placeholder.path;
+  }
+  if (!plat::deleteFile(aside) || !plat::moveFile(target, aside)) {
+    const std::uint32_t error = plat::getLastError();
+    plat::deleteFile(aside);
+    plat::setLastError(error);
+    return false;
+  }
+  if (plat::moveFile(source, target)) {
+    RemoveFile(aside);
+    return true;
+  }
+  const std::uint32_t error = plat::getLastError();
+  plat::moveFile(aside, target);
+  plat::setLastError(error);
+  return false;
+}
+
+bool moveReplacing(const std::string& source, const std::string& target, bool* works) {
+  bool available = true;
+  if (plat::moveFileEx(source, target, plat::kMoveFileReplaceExisting, &available)) return true;
+  *works = available && plat::getLastError() != plat::kErrorCallNotImplemented;
+  return false;
+}
+
+}  // namespace
+
+bool MoveOverFile(const std::string& source, const std::string& target) {
+  // Windows refuses to rename over a read-only file, Wine does not: the
+  // bit is tested here so that a read-only target is replaced exactly where
+  // the caller clears it, on either.
+  if (HasReadOnly(target)) {
+    plat::setLastError(plat::kErrorAccessDenied);
+    return false;
+  }
+  bool works = true;
+  if (moveReplacing(source, target, &works)) return true;
+  if (!works) return moveOverStepAside(source, target);
+  const std::uint32_t error = plat::getLastError();
+  if (error != plat::kErrorAccessDenied && error != plat::kErrorSharingViolation) return false;
+  // Windows refuses to rename over a file that is open. A virus scanner or
+  // an indexer usually lets go within the half second that the lock test
+  // waits.
+  if (FileIsLocked(target)) {
+    plat::setLastError(plat::kErrorSharingViolation);
+    return false;
+  }
+  return moveReplacing(source, target, &works);
 }

@@ -26,3 +26,13 @@ enum : std::uint32_t {
   kRenameIntoFolder = 0x80,       // target is a folder; the source's name is kept
 };
 bool RenameFile(const std::string& source, std::uint32_t options, const std::string& target);
+
+// Puts the complete file `source` in the place of `target` in one step
+// (MoveFileExA replacing the target), so that the target is at every moment
+// either the old file or the new one, never a part of either. A target that
+// another program holds is waited for as opening it would be; one still held
+// leaves ERROR_SHARING_VIOLATION; a read-only target is refused
+// (ERROR_ACCESS_DENIED). Where MoveFileExA does not work (old
+// Windows), the old file steps aside under a free name and comes back when
+// the new one cannot take its place. On failure both files are as they were.
+bool MoveOverFile(const std::string& source, const std::string& target);

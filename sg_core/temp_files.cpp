@@ -1,6 +1,9 @@
 #include "sg_core/temp_files.h"
 
+#include <cstdio>
+
 #include "platform/files.h"
+#include "platform/system.h"
 #include "sg_core/paths.h"
 #include "sg_core/remove_rename.h"
 
@@ -8,6 +11,7 @@ namespace {
 
 constexpr const char* kTempPrefix = "SGT";
 constexpr int kRenameAttempts = 100;
+constexpr std::uint32_t kTempNumbers = 0x10000;  // the four hexadecimal digits of GetTempFileNameA
 
 std::string createTempName(const std::string& folder) {
   std::string name = plat::getTempFileName(folder, kTempPrefix, 0);
@@ -28,6 +32,23 @@ std::string MakeTempFile(const std::string& folder, const std::string& extension
     if (RenameFile(created, 0, renamed)) return renamed;
   }
   return created;
+}
+
+FileError OpenTempFileIn(DiskFile& file, const std::string& folder) {
+  // Numbered from the clock on, as GetTempFileNameA numbers.
+  std::uint32_t next = plat::getTickCount();
+  std::string base = folder;
+  if (base.empty() || base.back() != '\\') base += '\\';
+  base += kTempPrefix;
+  for (std::uint32_t tried = 0; tried < kTempNumbers; ++tried) {
+    const std::uint32_t number = next++ % kTempNumbers;
+    if (number == 0) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(number));
+    const FileError opened = file.Open(base + hex + ".tmp", kModeCreateNew);
+    if (opened != kFileAlreadyExists) return opened;
+  }
+  return kFileAlreadyExists;
 }
 
 std::string TemporaryFolder() {

@@ -45,7 +45,7 @@
 //     program on 64-bit Windows. The registry has one view; view bits are
 //     only recorded.
 //   - Free space of a drive is a plain number; writing files does not
-//     change it.
+//     change it, unless runOutOfSpaceAfter() made the drive fill up.
 #pragma once
 
 #include <cstdint>
@@ -118,6 +118,12 @@ struct Drive {
 };
 void setDrive(char letter, const Drive& drive);  // adds or changes; creates its root
 void removeDrive(char letter);
+// From now on the drive's files can grow by `bytes` in all, as on a nearly
+// full disk: the write that reaches the limit stores what still fits and
+// fails with ERROR_DISK_FULL, and so does every later write that would grow
+// a file (rewriting bytes a file already has needs no space, and nothing is
+// given back). Creating empty files still works. -1 lifts the limit.
+void runOutOfSpaceAfter(char letter, std::int64_t bytes);
 
 // Delayed renames and deletions, read from the registry value
 // "PendingFileRenameOperations" (an empty `to` is a deletion).

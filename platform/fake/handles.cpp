@@ -1,6 +1,7 @@
 // Open files of the fake file system: createFile, the handle calls and the
 // sharing rules between handles.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/fake/state.h"
@@ -28,6 +29,32 @@ bool sharingConflict(const NodePtr& node, std::uint32_t access, std::uint32_t sh
     if ((h.access & kGenericWrite) && !(share & kShareWrite)) return true;
   }
   return false;
+}
+
+// How many of `count` bytes written at the handle's position the drive
+// still takes, using up its space when it fills up (runOutOfSpaceAfter).
+std::uint32_t fittingBytes(const HandleObj& f, std::uint32_t count) {
+  if (f.path.empty()) return count;
+  auto left = state().spaceLeft.find(static_cast<char>(std::toupper(static_cast<unsigned char>(f.path[0]))));
+  if (left == state().spaceLeft.end()) return count;
+  const std::uint64_t size = f.node->data.size();
+  const std::uint64_t end = f.position + count;
+  const std::uint64_t growth = end > size ? end - size : 0;
+  const std::uint64_t room = static_cast<std::uint64_t>(left->second);
+  const std::uint64_t taken = growth < room ? growth : room;
+  left->second -= static_cast<std::int64_t>(taken);
+  const std::uint64_t refused = growth - taken;
+  return refused >= count ? 0 : static_cast<std::uint32_t>(count - refused);
+}
+
+void storeWrite(HandleObj& f, const void* buffer, std::uint32_t count) {
+  std::string& data = f.node->data;
+  const std::uint64_t end = f.position + count;
+  if (end > data.size()) data.resize(static_cast<std::size_t>(end), '\0');
+  if (count) std::memcpy(&data[static_cast<std::size_t>(f.position)], buffer, count);
+  f.position = end;
+  f.node->written = FileTime{state().nowTicks};
+  f.node->attributes |= kAttrArchive;
 }
 
 HandleObj* fileHandle(Handle h) {
@@ -123,15 +150,10 @@ bool writeFile(Handle h, const void* buffer, std::uint32_t count, std::uint32_t*
   if (!f) return false;
   if (!(f->access & kGenericWrite)) return fail(kErrorAccessDenied);
   if (injected("writeFile", f->path)) return false;
-  std::string& data = f->node->data;
-  std::uint64_t end = f->position + count;
-  if (end > data.size()) data.resize(static_cast<std::size_t>(end), '\0');
-  if (count) std::memcpy(&data[static_cast<std::size_t>(f->position)], buffer, count);
-  f->position = end;
-  f->node->written = FileTime{state().nowTicks};
-  f->node->attributes |= kAttrArchive;
-  if (done) *done = count;
-  return true;
+  const std::uint32_t fits = fittingBytes(*f, count);
+  storeWrite(*f, buffer, fits);
+  if (done) *done = fits;
+  return fits == count || fail(kErrorDiskFull);
 }
 
 bool setFilePointer(Handle h, std::int64_t distance, std::uint32_t origin, std::int64_t* newPosition) {

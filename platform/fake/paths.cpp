@@ -347,6 +347,14 @@ void setDrive(char letter, const Drive& drive) {
   }
 }
 
+void runOutOfSpaceAfter(char letter, std::int64_t bytes) {
+  char d = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (bytes < 0)
+    state().spaceLeft.erase(d);
+  else
+    state().spaceLeft[d] = bytes;
+}
+
 void removeDrive(char letter) {
   char d = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   state().drives.erase(d);

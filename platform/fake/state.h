@@ -108,6 +108,7 @@ struct State {
   Machine machine;
   std::map<std::string, NodePtr> nodes;  // by key
   std::map<char, fake::Drive> drives;
+  std::map<char, std::int64_t> spaceLeft;  // drives that fill up: bytes files may still grow by
   std::string currentDir = "C:\\Setup";
   std::map<plat::Handle, HandleObj> handles;
   plat::Handle nextHandle = 0x100;

@@ -401,6 +401,39 @@ const FileCase kFileCases[] = {
        EXPECT_TRUE(hasPending(s.at("new.tmp"), s.at("b.txt")));
        EXPECT_EQ(contentOf(s.at("new.tmp")), "new");
      }},
+    {"RenameAtRestartKeepsTheTargetUntilThen", {{"new.tmp", "new"}, {"b.txt", "old", plat::kAttrReadOnly}},
+     [](const Scratch& s) {
+       EXPECT_TRUE(RenameFile(s.at("new.tmp"), kRenameAtRestart, s.at("b.txt")));
+       EXPECT_TRUE(hasPending(s.at("new.tmp"), s.at("b.txt")));
+       EXPECT_EQ(contentOf(s.at("b.txt")), "old");
+       EXPECT_FALSE(HasReadOnly(s.at("b.txt")));  // so that the restart can replace it
+     }},
+
+    // --- Moving a complete file over another ------------------------------------------
+    {"MoveOverReplacesAHiddenTarget", {{"new.tmp", "new"}, {"b.txt", "old", plat::kAttrHidden}},
+     [](const Scratch& s) {
+       EXPECT_TRUE(MoveOverFile(s.at("new.tmp"), s.at("b.txt")));
+       EXPECT_EQ(contentOf(s.at("b.txt")), "new");
+       EXPECT_EQ(listNames(s.root).size(), 1u);
+     }},
+    {"MoveOverCreatesAMissingTarget", {{"new.tmp", "new"}}, [](const Scratch& s) {
+       EXPECT_TRUE(MoveOverFile(s.at("new.tmp"), s.at("c.txt")));
+       EXPECT_EQ(contentOf(s.at("c.txt")), "new");
+       EXPECT_FALSE(FileExists(s.at("new.tmp")));
+     }},
+    {"MoveOverRefusesAReadOnlyTarget", {{"new.tmp", "new"}, {"b.txt", "old", plat::kAttrReadOnly}},
+     [](const Scratch& s) {
+       EXPECT_FALSE(MoveOverFile(s.at("new.tmp"), s.at("b.txt")));
+       EXPECT_EQ(plat::getLastError(), plat::kErrorAccessDenied);
+       EXPECT_EQ(contentOf(s.at("b.txt")), "old");
+       EXPECT_EQ(contentOf(s.at("new.tmp")), "new");
+     }},
+    {"MoveOverHeldTargetReportsSharing", {{"new.tmp", "new"}, {"b.txt", "old", 0, true}}, [](const Scratch& s) {
+       EXPECT_FALSE(MoveOverFile(s.at("new.tmp"), s.at("b.txt")));
+       EXPECT_EQ(plat::getLastError(), plat::kErrorSharingViolation);
+       EXPECT_EQ(contentOf(s.at("new.tmp")), "new");
+       EXPECT_TRUE(FileExists(s.at("b.txt")));
+     }},
 
     // --- Temporary files -------------------------------------------------------------
     {"MakeTempFileWithExtension", {}, [](const Scratch& s) {

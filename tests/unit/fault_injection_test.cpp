@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -66,6 +67,10 @@ source = "payload/docs/manual.txt"
 base = "payload"
 
 [[files]]
+source = "payload/readme.txt"
+base = "payload"
+
+[[files]]
 source = "payload/config.ini"
 base = "payload"
 rule = "if-missing"
@@ -97,6 +102,7 @@ const std::string& theSetup() {
   static const std::string setup = full_installation::buildSetup(
       kProject, {{"payload/app.exe", "MZ the application"},
                  {"payload/docs/manual.txt", "how to use it\r\n"},
+                 {"payload/readme.txt", "what is new in 2.0\r\n"},
                  {"payload/config.ini", "[defaults]\r\nuser=0\r\n"},
                  {"shared/shared.dll", "MZ the new shared library"}});
   return setup;
@@ -117,6 +123,8 @@ void seedMachine() {
   fake::putFile(std::string(kInstallDir) + "\\notes.txt", "the user's notes");
   fake::putFile(std::string(kInstallDir) + "\\config.ini", "[defaults]\r\nuser=42\r\n");
   fake::putFile(std::string(kInstallDir) + "\\stale.tmp", "listed for deletion");
+  // A file of the earlier version that this one replaces.
+  fake::putFile(std::string(kInstallDir) + "\\readme.txt", "what was new in 1.0\r\n");
   // An older copy of the shared library, counted by another product.
   fake::putFile(std::string(kSharedDir) + "\\shared.dll", "MZ old");
   fake::setFileTimes(std::string(kSharedDir) + "\\shared.dll", {132000000000000000ull}, {132000000000000000ull},
@@ -140,17 +148,24 @@ std::string regText(const std::string& key, const std::string& name) {
   return data;
 }
 
-// The shared library is replaced, but never left without a copy (the old
-// one, the new one, or a new one waiting for the restart), and it stays
-// counted for the other product.
-void sharedLibraryLost(std::vector<std::string>& lost) {
-  const std::string shared = std::string(kSharedDir) + "\\shared.dll";
-  const std::string content = fake::fileContent(shared);
+// A file the installation replaces is never left without a whole copy:
+// the old one, the new one, or the new one waiting for the restart.
+void replacedFileLost(const std::string& path, const std::string& before, const std::string& after,
+                      std::vector<std::string>& lost) {
+  const std::string content = fake::fileContent(path);
   bool parked = false;
   for (const fake::PendingRename& r : fake::pendingRenames())
-    if (r.to.size() >= shared.size() && r.to.compare(r.to.size() - shared.size(), shared.size(), shared) == 0)
+    if (r.to.size() >= path.size() && r.to.compare(r.to.size() - path.size(), path.size(), path) == 0 &&
+        fake::fileContent(r.from) == after)
       parked = true;
-  if (content != "MZ old" && content != "MZ the new shared library" && !parked) lost.push_back(shared);
+  if (content != before && content != after && !parked) lost.push_back(path);
+}
+
+// The shared library is replaced, but never left without a copy, and it
+// stays counted for the other product.
+void sharedLibraryLost(std::vector<std::string>& lost) {
+  const std::string shared = std::string(kSharedDir) + "\\shared.dll";
+  replacedFileLost(shared, "MZ old", "MZ the new shared library", lost);
   std::uint32_t type = 0;
   std::string count;
   if (!fake::regValue(kSharedCounts, shared, &type, &count) || count.size() != 4 ||
@@ -166,6 +181,8 @@ std::vector<std::string> lostAfterInstall() {
   };
   expectFile(std::string(kInstallDir) + "\\notes.txt", "the user's notes");
   expectFile(std::string(kInstallDir) + "\\config.ini", "[defaults]\r\nuser=42\r\n");
+  replacedFileLost(std::string(kInstallDir) + "\\readme.txt", "what was new in 1.0\r\n", "what is new in 2.0\r\n",
+                   lost);
   sharedLibraryLost(lost);
   // The old file type stays reachable: as the default or in the backup.
   if (regText("HKCR\\.fdm", "") != "OldApp.Document" && regText("HKCR\\.fdm", kBackup) != "OldApp.Document")
@@ -212,6 +229,7 @@ struct Outcome {
   std::vector<fake::Operation> operations;
   std::string stateAfterInstall;
   std::vector<std::string> lost, lostByUninstall;
+  std::vector<std::string> strayCopies;     // temporary files of the writes left behind
   std::set<std::string> created;            // entries the installation added
   std::vector<std::string> leftByUninstall;  // of those, still there afterwards
   bool uninstalled = false;
@@ -251,6 +269,12 @@ Outcome install(const Fault* fault) {
   run.lost = lostAfterInstall();
   for (const std::string& e : diskEntries())
     if (!before.count(e)) run.created.insert(e);
+  // A write's temporary copy stays only while it waits for the restart.
+  for (const std::string& e : run.created) {
+    bool waiting = false;
+    for (const fake::PendingRename& r : fake::pendingRenames()) waiting = waiting || r.from == e;
+    if (e.find("\\SGT") != std::string::npos && !waiting) run.strayCopies.push_back(e);
+  }
 
   // The uninstaller, started as the record's command would start it, on
   // the machine the installation left.
@@ -309,6 +333,9 @@ TEST_F(FaultInjection, TheUndisturbedInstallationIsCompleteAndRemovable) {
   EXPECT_EQ(run.errorText, "");
   for (const auto& box : run.boxes) ADD_FAILURE() << "box: " << box.text;
   for (const std::string& lost : run.lost) ADD_FAILURE() << "lost: " << lost;
+  for (const std::string& stray : run.strayCopies) ADD_FAILURE() << "left behind: " << stray;
+  EXPECT_NE(run.stateAfterInstall.find("\\readme.txt " + std::to_string(std::strlen("what is new in 2.0\r\n"))),
+            std::string::npos);
   for (const char* file : {"\\app.exe", "\\docs\\manual.txt", "\\uninstall\\uninst.exe", "\\uninstall\\Install.LOG",
                            "\\uninstall\\Uninstall.DAT"})
     EXPECT_TRUE(run.created.count(kInstallDir + std::string(file))) << file;
@@ -428,6 +455,7 @@ TEST_F(FaultInjection, EveryCallOfTheInstallationFailingIsSurvivedReportedAndUnd
         (!left.empty() && (verdict == Verdict::kNoEffect || verdict == Verdict::kSilent)))
       findings.push_back(what + ": " + outcome);
     for (const std::string& lost : run.lost) ADD_FAILURE() << what << ": lost " << lost;
+    for (const std::string& stray : run.strayCopies) ADD_FAILURE() << what << ": left behind " << stray;
     for (const std::string& lost : run.lostByUninstall) ADD_FAILURE() << what << ": lost by uninstall " << lost;
     ++totals[verdictName(verdict)];
     matrix += fault.operation + "\t" + fault.subject + "\t" + std::to_string(fault.times) + "\t" +

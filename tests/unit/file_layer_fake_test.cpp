@@ -232,6 +232,24 @@ TEST_F(FakeFileLayer, OldWindowsGoesStraightToWininit) {
   EXPECT_EQ(wininit(), "\r\n[rename]\r\nNUL=C:\\a.txt");
 }
 
+// Without a working MoveFileExA the earlier file steps aside and comes
+// back when the new one cannot take its place.
+TEST_F(FakeFileLayer, MoveOverWithoutMoveFileExStepsAside) {
+  fake::setFunctionMissing("MoveFileExA");
+  fake::putFile("C:\\App\\new.tmp", "new");
+  fake::putFile("C:\\App\\b.txt", "old");
+  EXPECT_TRUE(MoveOverFile("C:\\App\\new.tmp", "C:\\App\\b.txt"));
+  EXPECT_EQ(fake::listTree("C:\\App"), "C:\\App\\b.txt 3");
+  EXPECT_EQ(fake::fileContent("C:\\App\\b.txt"), "new");
+
+  fake::putFile("C:\\App\\new.tmp", "newer");
+  fake::failOn("moveFile", "C:\\App\\new.tmp", plat::kErrorDiskFull);
+  EXPECT_FALSE(MoveOverFile("C:\\App\\new.tmp", "C:\\App\\b.txt"));
+  EXPECT_EQ(plat::getLastError(), plat::kErrorDiskFull);
+  EXPECT_EQ(fake::listTree("C:\\App"), "C:\\App\\b.txt 3\nC:\\App\\new.tmp 5");
+  EXPECT_EQ(fake::fileContent("C:\\App\\b.txt"), "new");
+}
+
 TEST_F(FakeFileLayer, RestartRenameUsesMoveFileExReplacing) {
   fake::putFile("C:\\a.tmp", "x");
   EXPECT_TRUE(RenameFile("C:\\a.tmp", kRenameAtRestart, "C:\\b.txt"));

@@ -287,20 +287,29 @@ TEST_F(InstallFileTest, LockedSystemFileThatExistedIsAlwaysParked) {
   existing("C:\\Windows\\System32\\file.dll", -1);
   const plat::Handle held = fake::holdOpen("C:\\Windows\\System32\\file.dll", 0);
   EXPECT_FALSE(InstallFile(record(6), target("C:\\Windows\\System32\\file.dll", false)));
-  ASSERT_EQ(fake::pendingRenames().size(), 1u);
+  const auto pending = fake::pendingRenames();
+  ASSERT_EQ(pending.size(), 1u);
   EXPECT_TRUE(settings.ProductFlags.word1Has(kWord1RestartRequired));
+  // The complete copy beside the target is what waits for the restart; the
+  // earlier file serves until then.
+  EXPECT_EQ(pending[0].from.rfind("C:\\Windows\\System32\\SGT", 0), 0u) << pending[0].from;
+  EXPECT_EQ(fake::fileContent(pending[0].from), kData);
+  EXPECT_EQ(fake::fileContent("C:\\Windows\\System32\\file.dll"), "old content");
   fake::release(held);
 }
 
 TEST_F(InstallFileTest, FailedRestartRegistrationDeletesTheTemporaryFile) {
   flag1(kWord1RestartReplaceNewFiles);
-  fake::failOn("createFile", "file.dll", plat::kErrorAccessDenied);
+  existing("C:\\App\\file.dll", -1);
+  // Neither the replacement now nor the one at the restart works.
   fake::failOn("moveFileEx", "", plat::kErrorAccessDenied);
   EXPECT_FALSE(InstallFile(record(0), target("C:\\App\\file.dll")));
-  EXPECT_NE(errorText.find("Failed to register 'C:\\App\\file.dll' for replacement with temporary file '"),
+  EXPECT_NE(errorText.find("Failed to register 'C:\\App\\file.dll' for replacement with temporary file 'C:\\App\\SGT"),
             std::string::npos)
       << errorText;
   EXPECT_EQ(fake::listTree("C:\\Temp"), "");
+  EXPECT_EQ(fake::listTree("C:\\App"), "C:\\App\\file.dll 11");
+  EXPECT_EQ(fake::fileContent("C:\\App\\file.dll"), "old content");
   EXPECT_FALSE(settings.ProductFlags.word1Has(kWord1RestartRequired));
 }
 
@@ -318,29 +327,47 @@ TEST_F(InstallFileTest, NoTemporaryFileIsReported) {
 
 // --- The three attempts --------------------------------------------------------
 
+// Each step of an attempt failing for the first n calls (-1: always):
+// making the copy beside the target, writing it, syncing it, or moving it
+// over the target.
 struct AttemptCase {
-  int failingOpens;
+  const char* operation;
+  const char* subject;
+  std::uint32_t error;
+  int failing;
   bool written;
 };
 
 class WriteAttempts : public InstallFileTest, public testing::WithParamInterface<AttemptCase> {};
 
 TEST_P(WriteAttempts, UpToThreeAttemptsWithoutPause) {
-  fake::failOn("createFile", "C:\\App\\file.dll", plat::kErrorAccessDenied, GetParam().failingOpens);
+  const AttemptCase& c = GetParam();
+  existing("C:\\App\\file.dll", -1);
+  fake::failOn(c.operation, c.subject, c.error, c.failing);
   std::string problems;
   const DateTime time = RecordTime(kNewTime);
   const WriteOutcome outcome =
       WriteInstalledFile("C:\\App\\file.dll", kData.data(), static_cast<std::int32_t>(kData.size()), &time, problems,
                          0xFFFFFFFFu, false);
-  EXPECT_EQ(outcome.written, GetParam().written);
+  EXPECT_EQ(outcome.written, c.written);
   EXPECT_FALSE(outcome.parked);
-  EXPECT_EQ(problems.empty(), GetParam().written);
-  EXPECT_EQ(fake::fileContent("C:\\App\\file.dll"), GetParam().written ? kData : "");
+  EXPECT_EQ(problems.empty(), c.written) << problems;
+  EXPECT_EQ(fake::fileContent("C:\\App\\file.dll"), c.written ? kData : "old content");
+  EXPECT_EQ(fake::listTree("C:\\App"), "C:\\App\\file.dll " + std::to_string(c.written ? kData.size() : 11));
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstSecondThird, WriteAttempts,
-                         testing::Values(AttemptCase{0, true}, AttemptCase{1, true}, AttemptCase{2, true},
-                                         AttemptCase{3, false}));
+const AttemptCase kAttemptCases[] = {
+    {"createFile", "C:\\App\\SGT", plat::kErrorAccessDenied, 0, true},
+    {"createFile", "C:\\App\\SGT", plat::kErrorAccessDenied, 2, true},
+    {"createFile", "C:\\App\\SGT", plat::kErrorAccessDenied, 3, false},
+    {"writeFile", "C:\\App\\SGT", plat::kErrorDiskFull, 2, true},
+    {"writeFile", "C:\\App\\SGT", plat::kErrorDiskFull, 3, false},
+    {"flushFileBuffers", "C:\\App\\SGT", plat::kErrorDiskFull, 2, true},
+    {"flushFileBuffers", "C:\\App\\SGT", plat::kErrorDiskFull, 3, false},
+    {"moveFileEx", "C:\\App\\SGT", plat::kErrorWriteProtect, 2, true},
+    {"moveFileEx", "C:\\App\\SGT", plat::kErrorWriteProtect, 3, false},
+};
+INSTANTIATE_TEST_SUITE_P(FirstSecondThird, WriteAttempts, testing::ValuesIn(kAttemptCases));
 
 TEST_F(InstallFileTest, ReadOnlyTargetIsWritableOnlyWithAttributeClearing) {
   existing("C:\\App\\file.dll", -1);
@@ -355,12 +382,16 @@ TEST_F(InstallFileTest, ReadOnlyTargetIsWritableOnlyWithAttributeClearing) {
 TEST_F(InstallFileTest, ReadBackMismatchIsRetriedThenReportedWithoutParking) {
   flag1(kWord1VerifyWrittenFiles);
   flag1(kWord1RestartReplaceNewFiles);
-  fake::failOn("readFile", "C:\\App\\file.dll", plat::kErrorAccessDenied, 2);
+  // What is read back is the new file, or over an earlier file the copy
+  // that is to replace it.
+  fake::failOn("readFile", "C:\\App\\", plat::kErrorAccessDenied, 2);
   EXPECT_TRUE(InstallFile(record(0), target("C:\\App\\file.dll")));
 
   fake::clearFailures();
-  fake::failOn("readFile", "C:\\App\\other.dll", plat::kErrorAccessDenied);
+  existing("C:\\App\\other.dll", -1);
+  fake::failOn("readFile", "C:\\App\\", plat::kErrorAccessDenied);
   EXPECT_FALSE(InstallFile(record(0), target("C:\\App\\other.dll")));
+  EXPECT_EQ(fake::fileContent("C:\\App\\other.dll"), "old content");
   EXPECT_TRUE(fake::pendingRenames().empty());
   EXPECT_NE(errorText.find(" C:\\App\\other.dll\r\n"), std::string::npos) << errorText;
   EXPECT_EQ(errorText.find("registered"), std::string::npos);

@@ -97,14 +97,25 @@ TEST_F(InstallSystemCalls, SettingTheTimeFlushesOnlyWhatTheHandleWrote) {
   EXPECT_EQ(callsSince(mark, "flushFileBuffers"), 0);
 }
 
-TEST_F(InstallSystemCalls, AnInstalledFileIsNeverSyncedToDisk) {
+// Only a copy that is to replace an earlier file is synced, once, before
+// the earlier file is given up for it.
+TEST_F(InstallSystemCalls, ANewFileIsNeverSyncedToDiskAReplacingOneOnce) {
   const std::string bytes = "content";
-  const std::size_t mark = fake::operationLog().size();
+  std::size_t mark = fake::operationLog().size();
   ASSERT_TRUE(InstallFile(record(bytes), target("C:\\App\\f.txt")));
   EXPECT_EQ(callsSince(mark, "flushFileBuffers"), 0);
   EXPECT_EQ(fake::fileContent("C:\\App\\f.txt"), bytes);
   FileFinder finder;
   FoundFile found;
+  ASSERT_TRUE(finder.FindFirst("C:\\App\\f.txt", found));
+  EXPECT_EQ(found.lastWriteTime.second, 30);
+
+  mark = fake::operationLog().size();
+  ASSERT_TRUE(InstallFile(record("again"), target("C:\\App\\f.txt")));
+  EXPECT_EQ(callsSince(mark, "flushFileBuffers"), 1);
+  EXPECT_EQ(fake::fileContent("C:\\App\\f.txt"), "again");
+  // The copy got the time before it took the target's place.
+  EXPECT_EQ(callsSince(mark, "setFileTime", "C:\\App\\f.txt"), 0);
   ASSERT_TRUE(finder.FindFirst("C:\\App\\f.txt", found));
   EXPECT_EQ(found.lastWriteTime.second, 30);
 }
@@ -130,7 +141,7 @@ TEST_F(InstallSystemCalls, ReadBackAcceptsEverySizeAroundTheBlockAndRunLengths) 
                     .written);
     EXPECT_EQ(problems, "");
     // One read per run of 64 blocks, not one per block.
-    EXPECT_LE(callsSince(mark, "readFile", path), static_cast<int>(size / 262144 + 1));
+    EXPECT_LE(callsSince(mark, "readFile"), static_cast<int>(size / 262144 + 1));
   }
 }
 
@@ -140,7 +151,7 @@ TEST_F(InstallSystemCalls, ReadBackFailingAfterTheFirstRunFailsTheWrite) {
   settings.ProductFlags.setWord1(kWord1VerifyWrittenFiles, true);
   const std::string bytes = patterned(600000);
   const std::string path = "C:\\App\\big.bin";
-  fake::failOn("readFile", path, plat::kErrorAccessDenied, -1, 1);
+  fake::failOn("readFile", "C:\\App\\", plat::kErrorAccessDenied, -1, 1);
   std::string problems;
   EXPECT_FALSE(WriteInstalledFile(path, bytes.data(), static_cast<std::int32_t>(bytes.size()), nullptr, problems,
                                   kNoAttributes, false)

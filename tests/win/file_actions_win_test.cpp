@@ -17,7 +17,9 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "report/install_log.h"
+#include "sg_core/file_finder.h"
 #include "sg_core/file_tests.h"
+#include "sg_core/temp_files.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
 #include "sg_core/whole_file.h"
@@ -151,6 +153,77 @@ TEST_F(FileActionsWin, SystemFileIsReplacedOnlyByANewerVersion) {
   EXPECT_EQ(InstalledFileVersion(target), InstalledFileVersion(fixture("ver_ten.dll")));
 }
 
+// The files of a folder, names only, for finding left-over copies.
+std::vector<std::string> folderFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  plat::FindData found;
+  const plat::Handle search = plat::findFirstFile(JoinPath(folder, "*"), &found);
+  if (search == plat::kInvalidHandle) return names;
+  do {
+    if (!(found.attributes & plat::kAttrDirectory)) names.push_back(found.name);
+  } while (plat::findNextFile(search, &found));
+  plat::findClose(search);
+  return names;
+}
+
+// A reinstallation over the earlier files: the new file takes the place of
+// a plain, a hidden, a system and (with attribute clearing) a read-only
+// earlier file, gets the record's time and attributes, and leaves no copy
+// behind; a read-only file without attribute clearing stays as it was.
+TEST_F(FileActionsWin, ReinstallReplacesEarlierFilesOfEveryAttribute) {
+  struct Case {
+    const char* name;
+    std::uint32_t oldAttributes;
+    bool clearOnRetry;
+    bool written;
+  };
+  const Case cases[] = {
+      {"plain.dll", 0, false, true},
+      {"hidden.dll", plat::kAttrHidden, false, true},
+      {"system.dll", plat::kAttrSystem | plat::kAttrHidden, false, true},
+      {"readonly.dll", plat::kAttrReadOnly, true, true},
+      {"kept.dll", plat::kAttrReadOnly, false, false},
+  };
+  const std::string data = "the new version";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings = Settings();
+    settings.ProductFlags.setWord1(kWord1ClearAttributesOnRetry, c.clearOnRetry);
+    errorText.clear();
+    const std::string target = JoinPath(folder, c.name);
+    ASSERT_EQ(WriteWholeFile(target, std::string("the earlier version")), kFileOk);
+    if (c.oldAttributes) ASSERT_TRUE(plat::setFileAttributes(target, c.oldAttributes));
+    FileRecord record;
+    record.FileName = c.name;
+    record.DestinationKind = 0;
+    record.FileTime = {2030, 1, 1, 12, 0, 0};
+    record.FileAttributes = plat::kAttrArchive;
+    record.bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    record.size = static_cast<std::int32_t>(data.size());
+    FileTarget where;
+    where.path = target;
+    EXPECT_EQ(InstallFile(record, where), c.written) << errorText;
+    std::string now;
+    ASSERT_EQ(ReadWholeFile(target, now), kFileOk);
+    EXPECT_EQ(now, c.written ? data : "the earlier version");
+    const std::uint32_t attributes = plat::getFileAttributes(target);
+    if (c.written) {
+      EXPECT_EQ(attributes & 0x7u, 0u) << attributes;
+      FileFinder finder;
+      FoundFile found;
+      ASSERT_TRUE(finder.FindFirst(target, found));
+      EXPECT_EQ(found.lastWriteTime.year, 2030);
+      EXPECT_EQ(found.lastWriteTime.hour, 12);
+    } else {
+      EXPECT_EQ(attributes & 0x7u, c.oldAttributes);
+      EXPECT_NE(errorText.find(target), std::string::npos) << errorText;
+    }
+    plat::setFileAttributes(target, plat::kAttrNormal);
+  }
+  for (const std::string& name : folderFiles(folder))
+    EXPECT_NE(name.substr(0, 3), "SGT") << "left behind: " << name;
+}
+
 TEST_F(FileActionsWin, LockedTargetIsParkedAndOnlyThisRunsEntriesAreForgotten) {
   const std::string target = JoinPath(folder, "busy.dll");
   const std::string marker = JoinPath(folder, "ready");
@@ -200,6 +273,17 @@ TEST_F(FileActionsWin, LockedTargetIsParkedAndOnlyThisRunsEntriesAreForgotten) {
   };
   EXPECT_TRUE(hasDestination(before, target, false));
   EXPECT_TRUE(hasDestination(before, other, true));
+  // The complete copy that waits for the restart lies beside the target.
+  for (std::size_t i = 0; i + 1 < before.size(); i += 2)
+    if (EqualsIgnoringCase(WithoutPendingPrefix(before[i + 1]), target)) {
+      const std::string parked = WithoutPendingPrefix(before[i]);
+      EXPECT_TRUE(EqualsIgnoringCase(FolderPart(parked), FolderPart(ShortPathName(target))) ||
+                  EqualsIgnoringCase(FolderPart(parked), folder))
+          << parked;
+      std::string copy;
+      EXPECT_EQ(ReadWholeFile(parked, copy), kFileOk);
+      EXPECT_EQ(copy, data);
+    }
 
   std::string log;
   ForgetPendingOperations(writtenFiles, &log);
