@@ -5,7 +5,11 @@
 #include <new>
 
 #include "platform/files.h"
+#include "platform/system.h"
 #include "sg_core/disk_file.h"
+#include "sg_core/paths.h"
+#include "sg_core/remove_rename.h"
+#include "sg_core/temp_files.h"
 
 FileError ReadWholeFile(const std::string& name, std::string& out) {
   out.clear();
@@ -30,13 +34,55 @@ FileError ReadWholeFile(const std::string& name, std::string& out) {
   return kFileOk;
 }
 
+namespace {
+
+bool writeAll(DiskFile& file, const void* bytes, std::int32_t length) {
+  return !bytes || length <= 0 || file.Write(bytes, length);
+}
+
+// Removes a file this write made, keeping the reason of the failure.
+void removeMade(const std::string& path) {
+  const std::uint32_t error = plat::getLastError();
+  RemoveFile(path);
+  plat::setLastError(error);
+}
+
+}  // namespace
+
 FileError WriteWholeFile(const std::string& name, const void* bytes, std::int32_t length) {
   if (name.empty()) return kFileInvalidName;
   if (bytes && length == kUpToZero) length = static_cast<std::int32_t>(std::strlen(static_cast<const char*>(bytes)));
-  DiskFile file;
-  FileError code = file.Open(name, kModeWriteNew);
+  // A file that is not there yet is written in place, and taken away again
+  // when the write fails, so no half file stays.
+  {
+    DiskFile file;
+    FileError code = file.Open(name, kModeCreateNew);
+    if (code == kFileOk) {
+      if (writeAll(file, bytes, length)) return kFileOk;
+      file.Close();
+      removeMade(name);
+      return kFileWriteFailed;
+    }
+    if (code != kFileAlreadyExists) return code;
+  }
+  // An earlier file (the previous installation's Uninstall.DAT, a batch of
+  // the same name) is replaced only by a complete copy written beside it:
+  // a full disk or an I/O error leaves it exactly as it was.
+  DiskFile copy;
+  FileError code = OpenTempFileIn(copy, FolderPart(name));
   if (code != kFileOk) return code;
-  if (bytes && length > 0 && !file.Write(bytes, length)) return kFileWriteFailed;
+  const std::string copyPath = copy.path;
+  const bool written = writeAll(copy, bytes, length) && copy.Flush();
+  copy.Close();
+  if (!written) {
+    removeMade(copyPath);
+    return kFileWriteFailed;
+  }
+  if (!MoveOverFile(copyPath, name)) {
+    const bool readOnly = plat::getLastError() == plat::kErrorAccessDenied;
+    removeMade(copyPath);
+    return readOnly ? kFileAccessDenied : kFileWriteFailed;
+  }
   return kFileOk;
 }
 

@@ -9,8 +9,10 @@
 
 // The whole file into out (empty on failure). Files of 2 GiB or more give 16.
 FileError ReadWholeFile(const std::string& name, std::string& out);
-// Creates or truncates the file and writes length bytes; a length of
-// kUpToZero writes up to the terminating zero.
+// Writes the file with length bytes; a length of kUpToZero writes up to the
+// terminating zero. An existing file is replaced by a complete copy only, so
+// a failure leaves it as it was; a new file that could not be written is
+// removed again.
 constexpr std::int32_t kUpToZero = INT32_MAX;
 FileError WriteWholeFile(const std::string& name, const void* bytes, std::int32_t length);
 FileError WriteWholeFile(const std::string& name, const std::string& text);

@@ -158,6 +158,50 @@ TEST_F(FakeFileLayer, WholeFileFailures) {
   EXPECT_FALSE(WriteTempFile("data", 4, name));
 }
 
+// A whole-file write over an earlier file (a reinstallation's Uninstall.DAT)
+// goes through a copy beside it: whatever fails, the earlier file keeps
+// every byte and no copy is left; a new file that could not be written is
+// not left half made.
+struct WholeFileFault {
+  const char* name;
+  bool earlierFile;
+  void (*inject)();
+  FileError result;
+};
+const WholeFileFault kWholeFileFaults[] = {
+    {"no fault over an earlier file", true, [] {}, kFileOk},
+    {"no fault, new file", false, [] {}, kFileOk},
+    {"disk full at once", true, [] { fake::runOutOfSpaceAfter('C', 0); }, kFileWriteFailed},
+    {"disk full midway", true, [] { fake::runOutOfSpaceAfter('C', 5); }, kFileWriteFailed},
+    {"disk full, new file", false, [] { fake::runOutOfSpaceAfter('C', 5); }, kFileWriteFailed},
+    {"I/O error on the copy", true, [] { fake::failOn("writeFile", "C:\\Data\\SGT", 1117); }, kFileWriteFailed},
+    {"I/O error, new file", false, [] { fake::failOn("writeFile", "C:\\Data\\Uninstall.DAT", 1117); },
+     kFileWriteFailed},
+    {"copy cannot be made", true,
+     [] { fake::failOn("createFile", "C:\\Data\\SGT", plat::kErrorAccessDenied); }, kFileAccessDenied},
+    {"sync fails", true, [] { fake::failOn("flushFileBuffers", "SGT", 1117); }, kFileWriteFailed},
+    {"rename fails", true, [] { fake::failOn("moveFileEx", "SGT", plat::kErrorDiskFull); }, kFileWriteFailed},
+};
+
+TEST_F(FakeFileLayer, WholeFileWriteNeverDamagesAnEarlierFile) {
+  const std::string earlier = "the earlier installation's list\r\n";
+  const std::string next(300, 'n');
+  for (const WholeFileFault& c : kWholeFileFaults) {
+    fake::reset();
+    fake::makeFolder("C:\\Data");
+    if (c.earlierFile) fake::putFile("C:\\Data\\Uninstall.DAT", earlier);
+    c.inject();
+    EXPECT_EQ(WriteWholeFile("C:\\Data\\Uninstall.DAT", next), c.result) << c.name;
+    fake::clearFailures();
+    fake::runOutOfSpaceAfter('C', -1);
+    const std::string expected = c.result == kFileOk ? next : c.earlierFile ? earlier : "";
+    EXPECT_EQ(fake::fileContent("C:\\Data\\Uninstall.DAT"), expected) << c.name;
+    EXPECT_EQ(fake::exists("C:\\Data\\Uninstall.DAT"), c.earlierFile || c.result == kFileOk) << c.name;
+    EXPECT_EQ(fake::listTree("C:\\Data").find("SGT"), std::string::npos) << c.name << "\n" << fake::listTree("C:\\Data");
+    EXPECT_EQ(fake::openHandleCount(), 0u) << c.name;
+  }
+}
+
 TEST_F(FakeFileLayer, SetLastWriteTimeConvertsLocalTime) {
   fake::machine().utcOffsetMinutes = 60;
   fake::putFile("C:\\a.txt", "x");
