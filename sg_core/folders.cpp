@@ -43,6 +43,22 @@ bool IsReparsePoint(std::uint32_t attributes) {
   return attributes != plat::kInvalidAttributes && (attributes & plat::kAttrReparsePoint) != 0;
 }
 
+bool LiesBehindFolderLink(const std::string& path, const std::string& root) {
+  std::string base = root;
+  while (!base.empty() && base.back() == '\\') base.pop_back();
+  if (IsBlankName(base) || path.size() <= base.size() + 1 || path[base.size()] != '\\' ||
+      !EqualsIgnoringCase(path.substr(0, base.size()), base))
+    return false;
+  std::string folder = FolderPart(path);
+  while (folder.size() > base.size() + 1) {
+    if (IsReparsePoint(plat::getFileAttributes(folder))) return true;
+    std::string parent = FolderPart(folder);
+    if (parent.size() >= folder.size()) break;
+    folder = parent;
+  }
+  return false;
+}
+
 bool RemoveFolderLink(const std::string& path) {
   std::string link = path;
   while (link.size() > 3 && link.back() == '\\') link.pop_back();

@@ -13,6 +13,11 @@ bool CreateFolderTree(const std::string& path);
 bool RemoveFolder(const std::string& path);
 // Attributes of a junction, symbolic link or mount point.
 bool IsReparsePoint(std::uint32_t attributes);
+// True when a folder on the path below `root` (root itself not counted) is a
+// folder link: a file the installation put in C:\App\Data is not removed
+// through a C:\App\Data that has since become a link to someone else's
+// folder. Paths outside root are not looked at.
+bool LiesBehindFolderLink(const std::string& path, const std::string& root);
 // Removes a folder link itself, never what it points to: RemoveDirectory on
 // the link, and, where that fails (Wine's Unix symbolic links), DeleteFile
 // on it, which also takes only the link.

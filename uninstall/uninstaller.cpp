@@ -121,6 +121,10 @@ void removeFiles(Run& run, const UninstallContent& content) {
     SetProgressStatus(path);
     SetProgressPosition(11 + static_cast<int>(82 * i / count));
     if (!FileExists(path)) continue;
+    // Left, silently, where a folder on its way has become a link since the
+    // installation: the file found there is someone else's, and asking again
+    // at a later uninstallation would not make it ours.
+    if (LiesBehindFolderLink(path, installDir)) continue;
     if (RemoveFile(path)) {
       run.removedFiles.insert(lower(path));
     } else {

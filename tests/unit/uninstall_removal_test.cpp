@@ -77,6 +77,23 @@ TEST_F(UninstallRemoval, FolderWalkRemovesALinkWithoutEnteringIt) {
   expectUserFilesKept();
 }
 
+// Listed files whose folder has become a link since the installation: the
+// files found through it have the names of ours but are someone else's.
+// Files beside the link, and the folder walk, go on as usual.
+TEST_F(UninstallRemoval, ListedFilesBehindAFolderThatBecameALinkStay) {
+  installed("C:\\App", kListedOnly,
+            "C:\\App\\docs\\letter.txt\r\nC:\\App\\docs\\deep\\x.txt\r\nC:\\App\\main.exe\r\n"
+            "~C:\\App\\docs\r\n");
+  fake::putFile("C:\\App\\main.exe", "ours");
+  fake::putFile("C:\\Users\\User\\Data\\deep\\x.txt", "also mine");
+  fake::makeFolderLink("C:\\App\\docs", "C:\\Users\\User\\Data");
+  EXPECT_TRUE(uninstallProduct("Demo"));
+  expectUserFilesKept();
+  EXPECT_EQ(fake::fileContent("C:\\Users\\User\\Data\\deep\\x.txt"), "also mine");
+  EXPECT_FALSE(fake::exists("C:\\App\\main.exe"));
+  EXPECT_EQ(errorText, "");
+}
+
 TEST_F(UninstallRemoval, WholeFolderRemovalLeavesProtectedFolders) {
   struct Case {
     std::string folder;
