@@ -71,7 +71,6 @@ bool sectionHeader(const std::string& line, Section* section) {
     *section = Section::Associations;
   else if (line == kFirewallHeader)
     *section = Section::Firewall;
-
   else
     return false;
   return true;
@@ -207,7 +206,6 @@ UninstallContent parseUninstallData(const std::string& text) {
       case Section::Firewall:
         if (!line.empty()) out.firewallLines.push_back(line);
         break;
-
     }
   }
   return out;
