@@ -44,7 +44,7 @@ struct Listed {
   // product's own: created by an earlier installation (or an earlier
   // association of this one), or in a key it created. A line of an earlier
   // version is undone by the rule that a default without a backup is ours,
-  // so for it the same holds here.
+  // so for its type and verb the same holds here.
   bool ownsValue(char letter) const { return untracked || has(letter) || has(lower(letter)); }
   static char lower(char letter) { return static_cast<char>(letter - 'A' + 'a'); }
 };
@@ -126,11 +126,15 @@ class ListedLines {
     noteLetters(entry);
   }
 
+  // An earlier version's line makes the type's and the verb's values ours,
+  // not the extension's: when an upgrade links the extension to a new type,
+  // the old type's name goes into the backup, so that the old line's rule
+  // finds its own type there again and unlinks it.
   void noteLetters(const AssociationEntry& e) {
     Listed* keys[] = {&extensions_[foldCase(e.extensionKey)], &types_[foldCase(e.typeKey)],
                       &verbs_[verbName(e.typeKey, e.verb)]};
     for (Listed* listed : keys) {
-      listed->untracked = listed->untracked || !e.tracked;
+      listed->untracked = listed->untracked || (!e.tracked && listed != keys[0]);
       for (char c : e.created)
         if (!listed->has(c)) listed->letters += c;
     }

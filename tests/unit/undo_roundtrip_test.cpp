@@ -180,31 +180,47 @@ TEST_F(UndoRoundTrip, AssociationsGiveBackExactlyWhatWasThere) {
 
 // A record of an earlier version (three-field lines, no letters) upgraded
 // by this one: the old rule counts a default without a backup as ours, so
-// the upgrade backs none of them up, and another program's value that the
-// earlier version kept in a backup still comes back.
+// the upgrade backs none of its type's values up, and another program's
+// value that the earlier version kept in a backup still comes back.
 TEST_F(UndoRoundTrip, UpgradeOverAnEarlierVersionsRecord) {
-  fake::regPutString("HKCR\\.dmo", "", "Their.Type");
-  fake::regPutString("HKCR\\.dmo", "Content Type", "text/demo");
-  const std::string before = state();
-  // What the earlier version left: .dmo's type in a backup, its own type.
-  fake::regPutString("HKCR\\.dmo", "Demo Backup", "Their.Type");
-  fake::regPutString("HKCR\\.dmo", "", "Demo.Document");
-  fake::regPutString("HKCR\\Demo.Document", "", "Demo document");
-  fake::regPutString("HKCR\\Demo.Document\\DefaultIcon", "", "C:\\Old\\demo.exe,1");
-  fake::regPutString("HKCR\\Demo.Document\\shell\\open", "", "&Open");
-  fake::regPutString("HKCR\\Demo.Document\\shell\\open\\command", "", "C:\\Old\\demo.exe \"%1\"");
-  associationLines = ".dmo~!~Demo.Document~!~open\r\n";
-  std::vector<FileAssociation> records = {association("dmo", "Demo.Document", "i.ico", 1)};
-  kUpgraded(records);
-  settings.FileAssociations = records;
-  RegisterAssociations();
-  EXPECT_EQ(errorText, "");
-  EXPECT_EQ(associationLines, ".dmo~!~Demo.Document~!~open\r\n");
-  for (const char* key : {"HKCR\\Demo.Document", "HKCR\\Demo.Document\\DefaultIcon",
-                          "HKCR\\Demo.Document\\shell\\open\\command"})
-    EXPECT_FALSE(fake::regValue(key, "Demo Backup", nullptr, nullptr)) << key;
-  uninstall();
-  EXPECT_EQ(state(), before);
+  const struct {
+    const char* name;
+    const char* typeName;
+    bool theirsBefore;  // .dmo named another program's type before
+  } cases[] = {
+      {"the same type", "Demo.Document", true},
+      {"the same type, a new extension", "Demo.Document", false},
+      {"a new type name", "Demo.Document.2", true},
+      {"a new type name, a new extension", "Demo.Document.2", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::reset();
+    SetUp();
+    if (c.theirsBefore) {
+      fake::regPutString("HKCR\\.dmo", "", "Their.Type");
+      fake::regPutString("HKCR\\.dmo", "Content Type", "text/demo");
+    }
+    const std::string before = state();
+    // What the earlier version left: .dmo's type in a backup, its own type.
+    if (c.theirsBefore) fake::regPutString("HKCR\\.dmo", "Demo Backup", "Their.Type");
+    fake::regPutString("HKCR\\.dmo", "", "Demo.Document");
+    fake::regPutString("HKCR\\Demo.Document", "", "Demo document");
+    fake::regPutString("HKCR\\Demo.Document\\DefaultIcon", "", "C:\\Old\\demo.exe,1");
+    fake::regPutString("HKCR\\Demo.Document\\shell\\open", "", "&Open");
+    fake::regPutString("HKCR\\Demo.Document\\shell\\open\\command", "", "C:\\Old\\demo.exe \"%1\"");
+    associationLines = ".dmo~!~Demo.Document~!~open\r\n";
+    std::vector<FileAssociation> records = {association("dmo", c.typeName, "i.ico", 1)};
+    kUpgraded(records);
+    settings.FileAssociations = records;
+    RegisterAssociations();
+    EXPECT_EQ(errorText, "");
+    for (const char* key : {"HKCR\\Demo.Document", "HKCR\\Demo.Document\\DefaultIcon",
+                            "HKCR\\Demo.Document\\shell\\open\\command"})
+      EXPECT_FALSE(fake::regValue(key, "Demo Backup", nullptr, nullptr)) << key;
+    uninstall();
+    EXPECT_EQ(state(), before);
+  }
 }
 
 // A reused type keeps an expandable icon expandable through the backup.
