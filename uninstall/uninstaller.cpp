@@ -138,7 +138,7 @@ void removeFiles(Run& run, const UninstallContent& content) {
 // otherwise empty folder from going. Not looked for behind a folder link,
 // whose files are someone else's.
 void removeThumbnailCache(const std::string& folder) {
-  if (!IsReparsePoint(plat::getFileAttributes(folder))) RemoveFile(JoinPath(folder, "thumbs.db"));
+  if (!IsFolderLink(folder)) RemoveFile(JoinPath(folder, "thumbs.db"));
 }
 
 // Each folder, longest first, then its parents until one is not empty, the

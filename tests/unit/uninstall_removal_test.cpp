@@ -69,12 +69,29 @@ TEST_F(UninstallRemoval, WholeFolderRemovalRemovesALinkInsideAsTheLink) {
 
 // A listed folder that is a link by now: the walk removes the link, and
 // the thumbnail cache behind it is not the product's to delete.
+// Listed with a trailing backslash, the link is still seen as one.
 TEST_F(UninstallRemoval, FolderWalkRemovesALinkWithoutEnteringIt) {
-  installed("C:\\App", kListedOnly, "~C:\\App\\docs\r\n");
-  fake::makeFolderLink("C:\\App\\docs", "C:\\Users\\User\\Data");
+  for (const char* listed : {"~C:\\App\\docs\r\n", "~C:\\App\\docs\\\r\n"}) {
+    SetUp();
+    installed("C:\\App", kListedOnly, listed);
+    fake::makeFolderLink("C:\\App\\docs", "C:\\Users\\User\\Data");
+    EXPECT_TRUE(uninstallProduct("Demo")) << listed;
+    EXPECT_FALSE(fake::exists("C:\\App\\docs")) << listed;
+    expectUserFilesKept();
+  }
+}
+
+// An installation folder recorded with a trailing backslash (from
+// /d:"C:\App\") that has become a link: an older record without
+// FolderHeldFiles goes straight to the whole-folder removal, which takes
+// the link and nothing behind it.
+TEST_F(UninstallRemoval, InstallationFolderWithATrailingBackslashThatBecameALink) {
+  fake::makeFolderLink("C:\\App", "C:\\Users\\User\\Data");
+  installed("C:\\App", kWholeFolder, "");
+  fake::regPutString(kRecord, "InstallLocation", "C:\\App\\");
   EXPECT_TRUE(uninstallProduct("Demo"));
-  EXPECT_FALSE(fake::exists("C:\\App\\docs"));
   expectUserFilesKept();
+  EXPECT_FALSE(fake::exists("C:\\App"));
 }
 
 // Listed files whose folder has become a link since the installation: the
