@@ -111,20 +111,42 @@ void runRecordBatch(Run& run, const char* value, const std::string& folder, bool
   plat::regDeleteValue(run.record, value);
 }
 
+// The folders the installation wrote listed files into, in full form: the
+// installation folder, the shared folder and the uninstall data folder
+// (which a subfolder such as "..\Data" puts outside the first). The drive's
+// folders above them are not among them: a link there was made before the
+// installation and is the machine's own.
+std::vector<std::string> listedFileRoots(const Run& run) {
+  std::vector<std::string> roots;
+  for (const std::string& root : {installDir, run.sharedDir, run.uninstallFolder}) {
+    if (IsBlankName(root)) continue;
+    const std::string full = plat::getFullPathName(root);
+    roots.push_back(full.empty() ? root : full);
+  }
+  return roots;
+}
+
+// Left, silently, where a folder on its way has become a link since the
+// installation: the file found there is someone else's, and asking again
+// at a later uninstallation would not make it ours.
+bool behindFolderLink(const std::string& path, const std::vector<std::string>& roots) {
+  for (const std::string& root : roots)
+    if (LiesBehindFolderLink(path, root)) return true;
+  return false;
+}
+
 void removeFiles(Run& run, const UninstallContent& content) {
   clearUninstallEntries();
   run.folders = content.folders;
   for (const std::string& key : content.classKeys) deleteKeyTree(plat::kHkeyClassesRoot, key);
+  const std::vector<std::string> roots = listedFileRoots(run);
   std::size_t count = content.files.size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& path = content.files[i];
     SetProgressStatus(path);
     SetProgressPosition(11 + static_cast<int>(82 * i / count));
     if (!FileExists(path)) continue;
-    // Left, silently, where a folder on its way has become a link since the
-    // installation: the file found there is someone else's, and asking again
-    // at a later uninstallation would not make it ours.
-    if (LiesBehindFolderLink(path, installDir)) continue;
+    if (behindFolderLink(path, roots)) continue;
     if (RemoveFile(path)) {
       run.removedFiles.insert(lower(path));
     } else {

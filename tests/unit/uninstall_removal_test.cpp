@@ -111,6 +111,32 @@ TEST_F(UninstallRemoval, ListedFilesBehindAFolderThatBecameALinkStay) {
   EXPECT_EQ(errorText, "");
 }
 
+// The same for listed files in the shared folder and in an uninstall data
+// folder outside the installation folder.
+TEST_F(UninstallRemoval, ListedFilesBehindALinkInTheSharedOrDataFolderStay) {
+  struct Case {
+    const char* link;
+    const char* uninstallSubdir;
+  } cases[] = {
+      {"C:\\Common\\Demo\\docs", "Data"},
+      {"C:\\DemoData\\docs", "..\\DemoData"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string link = c.link;
+    installed("C:\\App", kListedOnly, link + "\\letter.txt\r\n" + link + "\\deep\\x.txt\r\n");
+    fake::regPutString(kRecord, "SharedPath", "C:\\Common\\Demo");
+    fake::regPutString(kRecord, "UninstallSubdir", c.uninstallSubdir);
+    fake::putFile("C:\\DemoData\\Uninstall.DAT", fake::fileContent("C:\\App\\Data\\Uninstall.DAT"));
+    fake::putFile("C:\\Users\\User\\Data\\deep\\x.txt", "also mine");
+    fake::makeFolderLink(link, "C:\\Users\\User\\Data");
+    EXPECT_TRUE(uninstallProduct("Demo")) << c.link;
+    expectUserFilesKept();
+    EXPECT_EQ(fake::fileContent("C:\\Users\\User\\Data\\deep\\x.txt"), "also mine") << c.link;
+    EXPECT_EQ(errorText, "") << c.link;
+  }
+}
+
 TEST_F(UninstallRemoval, WholeFolderRemovalLeavesProtectedFolders) {
   struct Case {
     std::string folder;
