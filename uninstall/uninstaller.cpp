@@ -203,16 +203,14 @@ void removeStartMenu(Run& run) {
   WaitPhaseDelay(kPhaseWait);
 }
 
-// Whole-folder removal, never of a folder that is not the product's. When
-// the folder already held files before the installation, those are the
-// user's: only the folders left empty go (the installation's own files are
-// gone by now), else everything, folder links removed as links.
+// Whole-folder removal, never of a folder that is not the product's, folder
+// links removed as links. When the folder already held files before the
+// installation, nothing goes beyond what Uninstall.DAT lists: the listed
+// files and the listed folders left empty are gone by now, and an empty
+// folder that is not listed may be one the user had made before.
 void removeWholeFolder(const Run& run) {
   if (IsProtectedFolder(installDir)) return;
-  if (readRecordNumber(run.record, kFolderHeldFilesValue, 0) != 0)
-    RemoveEmptyFolders(installDir);
-  else
-    DeleteFolderTree(installDir);
+  if (readRecordNumber(run.record, kFolderHeldFilesValue, 0) == 0) DeleteFolderTree(installDir);
 }
 
 void showMessage(int text, int caption, std::uint32_t icon, const std::string& detail = std::string()) {

@@ -154,19 +154,23 @@ TEST_F(UninstallRemoval, WholeFolderRemovalLeavesProtectedFolders) {
 }
 
 // The installation went into a folder that already held the user's files:
-// the record says so, and only the listed files and the folders left empty
-// go.
+// the record says so, and only the listed files and the listed folders
+// left empty go (with the parents the installation made for them). An
+// empty folder that is not listed may be the user's own from before.
 TEST_F(UninstallRemoval, FolderThatHeldFilesKeepsThemWithWholeFolderRemoval) {
-  installed("C:\\Tools", kWholeFolder, "C:\\Tools\\bin\\main.exe\r\n~C:\\Tools\\bin\r\n");
+  installed("C:\\Tools", kWholeFolder,
+            "C:\\Tools\\bin\\main.exe\r\nC:\\Tools\\lib\\x86\\a.dll\r\n~C:\\Tools\\bin\r\n~C:\\Tools\\lib\\x86\r\n");
   fake::regPut(kRecord, "FolderHeldFiles", plat::kRegDword, std::string("\1\0\0\0", 4));
   fake::putFile("C:\\Tools\\bin\\main.exe", "x");
+  fake::putFile("C:\\Tools\\lib\\x86\\a.dll", "x");
   fake::putFile("C:\\Tools\\notes.txt", "mine");
   fake::putFile("C:\\Tools\\letters\\letter.txt", "mine");
-  fake::makeFolder("C:\\Tools\\cache\\empty");
+  fake::makeFolder("C:\\Tools\\inbox\\empty");
   fake::makeFolderLink("C:\\Tools\\shared", "C:\\Users\\User\\Data");
   EXPECT_TRUE(uninstallProduct("Demo"));
   EXPECT_FALSE(fake::exists("C:\\Tools\\bin"));
-  EXPECT_FALSE(fake::exists("C:\\Tools\\cache"));
+  EXPECT_FALSE(fake::exists("C:\\Tools\\lib"));
+  EXPECT_TRUE(fake::isFolder("C:\\Tools\\inbox\\empty"));
   EXPECT_EQ(fake::fileContent("C:\\Tools\\notes.txt"), "mine");
   EXPECT_EQ(fake::fileContent("C:\\Tools\\letters\\letter.txt"), "mine");
   EXPECT_TRUE(fake::exists("C:\\Tools\\shared"));
