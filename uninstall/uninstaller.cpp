@@ -111,17 +111,19 @@ void runRecordBatch(Run& run, const char* value, const std::string& folder, bool
   plat::regDeleteValue(run.record, value);
 }
 
-// The folders the installation wrote listed files into, in full form: the
-// installation folder, the shared folder and the uninstall data folder
-// (which a subfolder such as "..\Data" puts outside the first). The drive's
-// folders above them are not among them: a link there was made before the
-// installation and is the machine's own.
+// The folders the installation wrote listed files into: the installation
+// folder, the shared folder and the uninstall data folder (which a
+// subfolder such as "..\Data" puts outside the first), each as recorded
+// and in full form, as the listed paths may name them either way. The
+// drive's folders above them are not among them: a link there was made
+// before the installation and is the machine's own.
 std::vector<std::string> listedFileRoots(const Run& run) {
   std::vector<std::string> roots;
   for (const std::string& root : {installDir, run.sharedDir, run.uninstallFolder}) {
     if (IsBlankName(root)) continue;
+    roots.push_back(root);
     const std::string full = plat::getFullPathName(root);
-    roots.push_back(full.empty() ? root : full);
+    if (!full.empty() && !SamePath(full, root)) roots.push_back(full);
   }
   return roots;
 }

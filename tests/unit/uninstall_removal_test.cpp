@@ -117,15 +117,18 @@ TEST_F(UninstallRemoval, ListedFilesBehindALinkInTheSharedOrDataFolderStay) {
   struct Case {
     const char* link;
     const char* uninstallSubdir;
+    const char* sharedPath;
   } cases[] = {
-      {"C:\\Common\\Demo\\docs", "Data"},
-      {"C:\\DemoData\\docs", "..\\DemoData"},
+      {"C:\\Common\\Demo\\docs", "Data", "C:\\Common\\Demo"},
+      {"C:\\DemoData\\docs", "..\\DemoData", "C:\\Common\\Demo"},
+      // Listed as the shared folder was named, not in its full form.
+      {"C:\\Common\\Old\\..\\Demo\\docs", "Data", "C:\\Common\\Old\\..\\Demo"},
   };
   for (const Case& c : cases) {
     SetUp();
     const std::string link = c.link;
     installed("C:\\App", kListedOnly, link + "\\letter.txt\r\n" + link + "\\deep\\x.txt\r\n");
-    fake::regPutString(kRecord, "SharedPath", "C:\\Common\\Demo");
+    fake::regPutString(kRecord, "SharedPath", c.sharedPath);
     fake::regPutString(kRecord, "UninstallSubdir", c.uninstallSubdir);
     fake::putFile("C:\\DemoData\\Uninstall.DAT", fake::fileContent("C:\\App\\Data\\Uninstall.DAT"));
     fake::putFile("C:\\Users\\User\\Data\\deep\\x.txt", "also mine");
