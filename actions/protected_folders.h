@@ -12,4 +12,8 @@
 // True for a drive root, for one of the folders of the table, and for any
 // folder that holds one of them (C:\Users holds every profile). Letter
 // case, trailing backslashes and "." or ".." parts do not matter.
+// The folders are looked up on the first call and kept for the process.
 bool IsProtectedFolder(const std::string& folder);
+// Drops the kept folders, so that the next call looks them up again: for
+// tests, which give the machine other folders between cases.
+void ForgetProtectedFolders();

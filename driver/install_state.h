@@ -21,8 +21,9 @@ extern PreviousInstall previousInstall;
 // The earlier installation's folder is used again.
 extern bool reinstall;
 // The installation folder already held files (not this product's) before
-// this installation: whole-folder removal must then leave everything but
-// the folders that end up empty. Recorded as FolderHeldFiles.
+// this installation: whole-folder removal must then take only the listed
+// files and the listed folders that end up empty. Recorded as
+// FolderHeldFiles.
 extern bool folderHeldFiles;
 // The executable without its archive, written later as the uninstaller.
 extern std::string uninstallerImage;

@@ -43,6 +43,33 @@ bool IsReparsePoint(std::uint32_t attributes) {
   return attributes != plat::kInvalidAttributes && (attributes & plat::kAttrReparsePoint) != 0;
 }
 
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The path without trailing separators; a drive root keeps its own.
+std::string withoutTrailingSeparators(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && isSeparator(folder.back()) && !(folder.size() == 3 && folder[1] == ':'))
+    folder.pop_back();
+  return folder;
+}
+
+// Without surrounding blanks and trailing separators, so that the walk
+// names every folder, and tests it for a link, by its own name.
+std::string trimmedFolder(const std::string& path) {
+  std::string folder = path;
+  while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.pop_back();
+  while (!folder.empty() && (folder.front() == ' ' || folder.front() == '\t')) folder.erase(0, 1);
+  return withoutTrailingSeparators(folder);
+}
+
+}  // namespace
+
+bool IsFolderLink(const std::string& path) {
+  return IsReparsePoint(plat::getFileAttributes(withoutTrailingSeparators(path)));
+}
+
 bool LiesBehindFolderLink(const std::string& path, const std::string& root) {
   std::string base = root;
   while (!base.empty() && base.back() == '\\') base.pop_back();
@@ -51,7 +78,7 @@ bool LiesBehindFolderLink(const std::string& path, const std::string& root) {
     return false;
   std::string folder = FolderPart(path);
   while (folder.size() > base.size() + 1) {
-    if (IsReparsePoint(plat::getFileAttributes(folder))) return true;
+    if (IsFolderLink(folder)) return true;
     std::string parent = FolderPart(folder);
     if (parent.size() >= folder.size()) break;
     folder = parent;
@@ -60,8 +87,7 @@ bool LiesBehindFolderLink(const std::string& path, const std::string& root) {
 }
 
 bool RemoveFolderLink(const std::string& path) {
-  std::string link = path;
-  while (link.size() > 3 && link.back() == '\\') link.pop_back();
+  const std::string link = withoutTrailingSeparators(path);
   if (link.size() <= 3) return false;
   if (plat::removeDirectory(link)) return true;
   const std::uint32_t error = plat::getLastError();
@@ -70,21 +96,10 @@ bool RemoveFolderLink(const std::string& path) {
   return false;
 }
 
-namespace {
-
-std::string trimmedFolder(const std::string& path) {
-  std::string folder = path;
-  while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.pop_back();
-  while (!folder.empty() && (folder.front() == ' ' || folder.front() == '\t')) folder.erase(0, 1);
-  return folder;
-}
-
-}  // namespace
-
 bool DeleteFolderTree(const std::string& path, std::uint32_t options) {
   std::string folder = trimmedFolder(path);
   if (folder.size() <= 3 || SamePath(folder, WindowsFolder())) return false;
-  if (IsReparsePoint(plat::getFileAttributes(folder))) return RemoveFolderLink(folder);
+  if (IsFolderLink(folder)) return RemoveFolderLink(folder);
 
   bool ok = true;
   std::uint32_t firstError = 0;
@@ -120,7 +135,7 @@ bool FolderHoldsEntries(const std::string& path) {
 
 bool RemoveEmptyFolders(const std::string& path) {
   std::string folder = trimmedFolder(path);
-  if (folder.size() <= 3 || IsReparsePoint(plat::getFileAttributes(folder))) return false;
+  if (folder.size() <= 3 || IsFolderLink(folder)) return false;
   {
     FileFinder finder;
     FoundFile entry;

@@ -13,6 +13,12 @@ bool CreateFolderTree(const std::string& path);
 bool RemoveFolder(const std::string& path);
 // Attributes of a junction, symbolic link or mount point.
 bool IsReparsePoint(std::uint32_t attributes);
+// The path itself is a junction, symbolic link or mount point. Trailing
+// separators are dropped first ("C:\" stays): Windows reads "link\"
+// through the link, as the folder it leads to, so a folder given as
+// "C:\App\" would not show as the link it is. Every link test on a path
+// goes through here.
+bool IsFolderLink(const std::string& path);
 // True when a folder on the path below `root` (root itself not counted) is a
 // folder link: a file the installation put in C:\App\Data is not removed
 // through a C:\App\Data that has since become a link to someone else's

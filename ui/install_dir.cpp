@@ -195,7 +195,7 @@ void ChooseInstallDir() {
   // leaves the link, which is not ours.
   const bool sameAsBefore = previousInstall.present && SamePath(installDir, previousInstall.location);
   folderHeldFiles = sameAsBefore ? previousInstall.folderHeldFiles
-                                 : FolderHoldsEntries(installDir) || IsReparsePoint(ReadFileAttributes(installDir));
+                                 : FolderHoldsEntries(installDir) || IsFolderLink(installDir);
   if (settings.ProductFlags.word2Has(kWord2NoUninstallOnRemovable)) {
     const char letter = DriveLetter(installDir);
     if (letter && IsRemovableMedia(letter)) settings.ProductFlags.setWord1(kWord1UninstallSupport, false);

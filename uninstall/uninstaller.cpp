@@ -111,20 +111,44 @@ void runRecordBatch(Run& run, const char* value, const std::string& folder, bool
   plat::regDeleteValue(run.record, value);
 }
 
+// The folders the installation wrote listed files into: the installation
+// folder, the shared folder and the uninstall data folder (which a
+// subfolder such as "..\Data" puts outside the first), each as recorded
+// and in full form, as the listed paths may name them either way. The
+// drive's folders above them are not among them: a link there was made
+// before the installation and is the machine's own.
+std::vector<std::string> listedFileRoots(const Run& run) {
+  std::vector<std::string> roots;
+  for (const std::string& root : {installDir, run.sharedDir, run.uninstallFolder}) {
+    if (IsBlankName(root)) continue;
+    roots.push_back(root);
+    const std::string full = plat::getFullPathName(root);
+    if (!full.empty() && !SamePath(full, root)) roots.push_back(full);
+  }
+  return roots;
+}
+
+// Left, silently, where a folder on its way has become a link since the
+// installation: the file found there is someone else's, and asking again
+// at a later uninstallation would not make it ours.
+bool behindFolderLink(const std::string& path, const std::vector<std::string>& roots) {
+  for (const std::string& root : roots)
+    if (LiesBehindFolderLink(path, root)) return true;
+  return false;
+}
+
 void removeFiles(Run& run, const UninstallContent& content) {
   clearUninstallEntries();
   run.folders = content.folders;
   for (const std::string& key : content.classKeys) deleteKeyTree(plat::kHkeyClassesRoot, key);
+  const std::vector<std::string> roots = listedFileRoots(run);
   std::size_t count = content.files.size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& path = content.files[i];
     SetProgressStatus(path);
     SetProgressPosition(11 + static_cast<int>(82 * i / count));
     if (!FileExists(path)) continue;
-    // Left, silently, where a folder on its way has become a link since the
-    // installation: the file found there is someone else's, and asking again
-    // at a later uninstallation would not make it ours.
-    if (LiesBehindFolderLink(path, installDir)) continue;
+    if (behindFolderLink(path, roots)) continue;
     if (RemoveFile(path)) {
       run.removedFiles.insert(lower(path));
     } else {
@@ -138,7 +162,7 @@ void removeFiles(Run& run, const UninstallContent& content) {
 // otherwise empty folder from going. Not looked for behind a folder link,
 // whose files are someone else's.
 void removeThumbnailCache(const std::string& folder) {
-  if (!IsReparsePoint(plat::getFileAttributes(folder))) RemoveFile(JoinPath(folder, "thumbs.db"));
+  if (!IsFolderLink(folder)) RemoveFile(JoinPath(folder, "thumbs.db"));
 }
 
 // Each folder, longest first, then its parents until one is not empty, the
@@ -181,16 +205,14 @@ void removeStartMenu(Run& run) {
   WaitPhaseDelay(kPhaseWait);
 }
 
-// Whole-folder removal, never of a folder that is not the product's. When
-// the folder already held files before the installation, those are the
-// user's: only the folders left empty go (the installation's own files are
-// gone by now), else everything, folder links removed as links.
+// Whole-folder removal, never of a folder that is not the product's, folder
+// links removed as links. When the folder already held files before the
+// installation, nothing goes beyond what Uninstall.DAT lists: the listed
+// files and the listed folders left empty are gone by now, and an empty
+// folder that is not listed may be one the user had made before.
 void removeWholeFolder(const Run& run) {
   if (IsProtectedFolder(installDir)) return;
-  if (readRecordNumber(run.record, kFolderHeldFilesValue, 0) != 0)
-    RemoveEmptyFolders(installDir);
-  else
-    DeleteFolderTree(installDir);
+  if (readRecordNumber(run.record, kFolderHeldFilesValue, 0) == 0) DeleteFolderTree(installDir);
 }
 
 void showMessage(int text, int caption, std::uint32_t icon, const std::string& detail = std::string()) {

@@ -132,6 +132,10 @@ std::uint32_t getFileAttributes(const std::string& path) {
   Path p;
   NodePtr node;
   if (!lookup(path, "getFileAttributes", &p, &node)) return kInvalidAttributes;
+  // As on Windows, a trailing separator reads a link's name through the
+  // link: the attributes are those of the folder it leads to.
+  if (!node->linkTarget.empty() && (path.back() == '\\' || path.back() == '/'))
+    return getFileAttributes(node->linkTarget);
   if (node->folder) return node->attributes | kAttrDirectory;
   return node->attributes ? node->attributes : kAttrNormal;
 }

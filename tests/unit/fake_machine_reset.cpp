@@ -1,13 +1,17 @@
 // Every native test starts on the standard fake machine, whatever the test
-// before it left behind.
+// before it left behind, and with nothing kept from an earlier machine.
 #include <gtest/gtest.h>
 
+#include "actions/protected_folders.h"
 #include "platform/fake/fake.h"
 
 namespace {
 
 class ResetFakeMachine : public testing::EmptyTestEventListener {
-  void OnTestStart(const testing::TestInfo&) override { fake::reset(); }
+  void OnTestStart(const testing::TestInfo&) override {
+    fake::reset();
+    ForgetProtectedFolders();
+  }
 };
 
 const bool registered = [] {

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "sg_core/file_layer.h"
 #include "sg_core/file_specs.h"
+#include "sg_core/folders.h"
 
 namespace {
 
@@ -39,6 +40,13 @@ std::string joined(const std::vector<std::string>& list) {
 
 TEST_F(FolderLinks, TheFakeListsTheTargetThroughTheLinkAndRemovesOnlyTheLink) {
   EXPECT_EQ(plat::getFileAttributes("C:\\App\\data"), plat::kAttrDirectory | plat::kAttrReparsePoint);
+  // A trailing separator reads the name through the link, as on Windows.
+  EXPECT_EQ(plat::getFileAttributes("C:\\App\\data\\"), plat::kAttrDirectory);
+  EXPECT_EQ(plat::getFileAttributes("C:\\App\\data/"), plat::kAttrDirectory);
+  EXPECT_TRUE(IsFolderLink("C:\\App\\data\\\\"));
+  EXPECT_TRUE(IsFolderLink("C:\\App\\data/"));
+  EXPECT_FALSE(IsFolderLink("C:\\App\\own\\"));
+  EXPECT_FALSE(IsFolderLink("C:\\"));
   plat::FindData found;
   plat::Handle search = plat::findFirstFile("C:\\App\\d*", &found);
   ASSERT_NE(search, plat::kInvalidHandle);
@@ -63,11 +71,16 @@ TEST_F(FolderLinks, DeleteFolderTreeRemovesALinkInsideAsTheLink) {
   expectUserFilesKept();
 }
 
+// Named with trailing separators too (an installation folder given as
+// /d:"C:\App\data\" or so recorded), the link is seen as the link.
 TEST_F(FolderLinks, DeleteFolderTreeOfALinkRemovesOnlyTheLink) {
-  EXPECT_TRUE(DeleteFolderTree("C:\\App\\data\\"));
-  EXPECT_FALSE(fake::exists("C:\\App\\data"));
-  EXPECT_TRUE(fake::exists("C:\\App\\main.exe"));
-  expectUserFilesKept();
+  for (const char* name : {"C:\\App\\data", "C:\\App\\data\\", "C:\\App\\data\\\\", "C:\\App\\data/"}) {
+    SetUp();
+    EXPECT_TRUE(DeleteFolderTree(name)) << name;
+    EXPECT_FALSE(fake::exists("C:\\App\\data")) << name;
+    EXPECT_TRUE(fake::exists("C:\\App\\main.exe")) << name;
+    expectUserFilesKept();
+  }
 }
 
 // A link that cannot be removed stays, and the walk still never enters it.
@@ -102,6 +115,10 @@ TEST_F(FolderLinks, RemoveEmptyFoldersKeepsFilesAndLinks) {
   EXPECT_TRUE(fake::exists("C:\\App\\data"));
   EXPECT_TRUE(fake::isFolder("C:\\Elsewhere"));
   expectUserFilesKept();
+  // Given as the link with a trailing separator, it is still not entered.
+  fake::makeFolder("C:\\Users\\User\\Data\\empty");
+  EXPECT_FALSE(RemoveEmptyFolders("C:\\App\\data\\"));
+  EXPECT_TRUE(fake::isFolder("C:\\Users\\User\\Data\\empty"));
 
   fake::reset();
   fake::makeFolder("C:\\Gone\\a\\b");

@@ -69,12 +69,29 @@ TEST_F(UninstallRemoval, WholeFolderRemovalRemovesALinkInsideAsTheLink) {
 
 // A listed folder that is a link by now: the walk removes the link, and
 // the thumbnail cache behind it is not the product's to delete.
+// Listed with a trailing backslash, the link is still seen as one.
 TEST_F(UninstallRemoval, FolderWalkRemovesALinkWithoutEnteringIt) {
-  installed("C:\\App", kListedOnly, "~C:\\App\\docs\r\n");
-  fake::makeFolderLink("C:\\App\\docs", "C:\\Users\\User\\Data");
+  for (const char* listed : {"~C:\\App\\docs\r\n", "~C:\\App\\docs\\\r\n"}) {
+    SetUp();
+    installed("C:\\App", kListedOnly, listed);
+    fake::makeFolderLink("C:\\App\\docs", "C:\\Users\\User\\Data");
+    EXPECT_TRUE(uninstallProduct("Demo")) << listed;
+    EXPECT_FALSE(fake::exists("C:\\App\\docs")) << listed;
+    expectUserFilesKept();
+  }
+}
+
+// An installation folder recorded with a trailing backslash (from
+// /d:"C:\App\") that has become a link: an older record without
+// FolderHeldFiles goes straight to the whole-folder removal, which takes
+// the link and nothing behind it.
+TEST_F(UninstallRemoval, InstallationFolderWithATrailingBackslashThatBecameALink) {
+  fake::makeFolderLink("C:\\App", "C:\\Users\\User\\Data");
+  installed("C:\\App", kWholeFolder, "");
+  fake::regPutString(kRecord, "InstallLocation", "C:\\App\\");
   EXPECT_TRUE(uninstallProduct("Demo"));
-  EXPECT_FALSE(fake::exists("C:\\App\\docs"));
   expectUserFilesKept();
+  EXPECT_FALSE(fake::exists("C:\\App"));
 }
 
 // Listed files whose folder has become a link since the installation: the
@@ -94,6 +111,35 @@ TEST_F(UninstallRemoval, ListedFilesBehindAFolderThatBecameALinkStay) {
   EXPECT_EQ(errorText, "");
 }
 
+// The same for listed files in the shared folder and in an uninstall data
+// folder outside the installation folder.
+TEST_F(UninstallRemoval, ListedFilesBehindALinkInTheSharedOrDataFolderStay) {
+  struct Case {
+    const char* link;
+    const char* uninstallSubdir;
+    const char* sharedPath;
+  } cases[] = {
+      {"C:\\Common\\Demo\\docs", "Data", "C:\\Common\\Demo"},
+      {"C:\\DemoData\\docs", "..\\DemoData", "C:\\Common\\Demo"},
+      // Listed as the shared folder was named, not in its full form.
+      {"C:\\Common\\Old\\..\\Demo\\docs", "Data", "C:\\Common\\Old\\..\\Demo"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string link = c.link;
+    installed("C:\\App", kListedOnly, link + "\\letter.txt\r\n" + link + "\\deep\\x.txt\r\n");
+    fake::regPutString(kRecord, "SharedPath", c.sharedPath);
+    fake::regPutString(kRecord, "UninstallSubdir", c.uninstallSubdir);
+    fake::putFile("C:\\DemoData\\Uninstall.DAT", fake::fileContent("C:\\App\\Data\\Uninstall.DAT"));
+    fake::putFile("C:\\Users\\User\\Data\\deep\\x.txt", "also mine");
+    fake::makeFolderLink(link, "C:\\Users\\User\\Data");
+    EXPECT_TRUE(uninstallProduct("Demo")) << c.link;
+    expectUserFilesKept();
+    EXPECT_EQ(fake::fileContent("C:\\Users\\User\\Data\\deep\\x.txt"), "also mine") << c.link;
+    EXPECT_EQ(errorText, "") << c.link;
+  }
+}
+
 TEST_F(UninstallRemoval, WholeFolderRemovalLeavesProtectedFolders) {
   struct Case {
     std::string folder;
@@ -111,19 +157,23 @@ TEST_F(UninstallRemoval, WholeFolderRemovalLeavesProtectedFolders) {
 }
 
 // The installation went into a folder that already held the user's files:
-// the record says so, and only the listed files and the folders left empty
-// go.
+// the record says so, and only the listed files and the listed folders
+// left empty go (with the parents the installation made for them). An
+// empty folder that is not listed may be the user's own from before.
 TEST_F(UninstallRemoval, FolderThatHeldFilesKeepsThemWithWholeFolderRemoval) {
-  installed("C:\\Tools", kWholeFolder, "C:\\Tools\\bin\\main.exe\r\n~C:\\Tools\\bin\r\n");
+  installed("C:\\Tools", kWholeFolder,
+            "C:\\Tools\\bin\\main.exe\r\nC:\\Tools\\lib\\x86\\a.dll\r\n~C:\\Tools\\bin\r\n~C:\\Tools\\lib\\x86\r\n");
   fake::regPut(kRecord, "FolderHeldFiles", plat::kRegDword, std::string("\1\0\0\0", 4));
   fake::putFile("C:\\Tools\\bin\\main.exe", "x");
+  fake::putFile("C:\\Tools\\lib\\x86\\a.dll", "x");
   fake::putFile("C:\\Tools\\notes.txt", "mine");
   fake::putFile("C:\\Tools\\letters\\letter.txt", "mine");
-  fake::makeFolder("C:\\Tools\\cache\\empty");
+  fake::makeFolder("C:\\Tools\\inbox\\empty");
   fake::makeFolderLink("C:\\Tools\\shared", "C:\\Users\\User\\Data");
   EXPECT_TRUE(uninstallProduct("Demo"));
   EXPECT_FALSE(fake::exists("C:\\Tools\\bin"));
-  EXPECT_FALSE(fake::exists("C:\\Tools\\cache"));
+  EXPECT_FALSE(fake::exists("C:\\Tools\\lib"));
+  EXPECT_TRUE(fake::isFolder("C:\\Tools\\inbox\\empty"));
   EXPECT_EQ(fake::fileContent("C:\\Tools\\notes.txt"), "mine");
   EXPECT_EQ(fake::fileContent("C:\\Tools\\letters\\letter.txt"), "mine");
   EXPECT_TRUE(fake::exists("C:\\Tools\\shared"));

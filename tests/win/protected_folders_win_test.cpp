@@ -28,6 +28,18 @@ TEST(ProtectedFoldersWin, TheShellsAndWindowsFoldersAreProtected) {
   EXPECT_TRUE(IsProtectedFolder("c:\\windows\\..\\Windows\\"));
 }
 
+// The shell's folders without a folder variable (Music, Pictures, Videos,
+// Templates, SendTo, Recent, for the user and all users), where the shell
+// has them.
+TEST(ProtectedFoldersWin, TheShellsOtherFoldersAreProtected) {
+  for (int csidl : {0x08, 0x09, 0x0d, 0x0e, 0x15, 0x27, 0x2d, 0x35, 0x36, 0x37}) {
+    const std::string folder = SpecialFolderPath(csidl);
+    if (folder.empty()) continue;
+    EXPECT_TRUE(IsProtectedFolder(folder)) << csidl << " " << folder;
+    EXPECT_FALSE(IsProtectedFolder(JoinPath(folder, "Vorlune Product"))) << csidl << " " << folder;
+  }
+}
+
 // A 32-bit program on 64-bit Windows sees the "(x86)" program folders;
 // the 64-bit ones are protected as well.
 TEST(ProtectedFoldersWin, BothProgramFoldersOnA64BitSystem) {
