@@ -133,20 +133,6 @@ bool FolderHoldsEntries(const std::string& path) {
   return finder.FindFirst(JoinPath(trimmedFolder(path), "*.*"), entry);
 }
 
-bool RemoveEmptyFolders(const std::string& path) {
-  std::string folder = trimmedFolder(path);
-  if (folder.size() <= 3 || IsFolderLink(folder)) return false;
-  {
-    FileFinder finder;
-    FoundFile entry;
-    for (bool more = finder.FindFirst(JoinPath(folder, "*.*"), entry); more; more = finder.FindNext(entry)) {
-      if ((entry.attributes & plat::kAttrDirectory) && !IsReparsePoint(entry.attributes))
-        RemoveEmptyFolders(JoinPath(folder, entry.name));
-    }
-  }
-  return RemoveFolder(folder);
-}
-
 std::string CurrentDirectory() { return plat::getCurrentDirectory(); }
 std::string ExecutableFolder() { return FolderPart(plat::getModuleFileName()); }
 std::string ExecutableName() { return FileNamePart(plat::getModuleFileName()); }

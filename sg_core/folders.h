@@ -37,10 +37,6 @@ bool RemoveFolderLink(const std::string& path);
 bool DeleteFolderTree(const std::string& path, std::uint32_t options = 0);
 // The folder exists and lists at least one file or folder.
 bool FolderHoldsEntries(const std::string& path);
-// Removes the empty folders below the folder, deepest first, and then the
-// folder itself when it has become empty; files stay, and folder links are
-// neither entered nor removed. True when the folder is gone.
-bool RemoveEmptyFolders(const std::string& path);
 
 std::string CurrentDirectory();
 std::string ExecutableFolder();

@@ -105,28 +105,6 @@ TEST_F(FolderLinks, RecursiveListingsDoNotFollowLinks) {
   EXPECT_EQ(joined(list), "C:\\App\\data\\letter.txt");
 }
 
-TEST_F(FolderLinks, RemoveEmptyFoldersKeepsFilesAndLinks) {
-  fake::makeFolder("C:\\App\\empty\\emptier");
-  fake::makeFolderLink("C:\\App\\own\\to-empty", "C:\\Elsewhere");
-  EXPECT_FALSE(RemoveEmptyFolders("C:\\App"));
-  EXPECT_FALSE(fake::exists("C:\\App\\empty"));
-  EXPECT_TRUE(fake::exists("C:\\App\\main.exe"));
-  EXPECT_TRUE(fake::exists("C:\\App\\own\\to-empty"));
-  EXPECT_TRUE(fake::exists("C:\\App\\data"));
-  EXPECT_TRUE(fake::isFolder("C:\\Elsewhere"));
-  expectUserFilesKept();
-  // Given as the link with a trailing separator, it is still not entered.
-  fake::makeFolder("C:\\Users\\User\\Data\\empty");
-  EXPECT_FALSE(RemoveEmptyFolders("C:\\App\\data\\"));
-  EXPECT_TRUE(fake::isFolder("C:\\Users\\User\\Data\\empty"));
-
-  fake::reset();
-  fake::makeFolder("C:\\Gone\\a\\b");
-  fake::makeFolder("C:\\Gone\\c");
-  EXPECT_TRUE(RemoveEmptyFolders("C:\\Gone"));
-  EXPECT_FALSE(fake::exists("C:\\Gone"));
-}
-
 TEST_F(FolderLinks, FolderHoldsEntries) {
   fake::makeFolder("C:\\Empty");
   EXPECT_TRUE(FolderHoldsEntries("C:\\App"));
