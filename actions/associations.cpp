@@ -158,7 +158,7 @@ bool SetWithBackup(RegistryKey& key, const std::string& text, const std::string&
   RegistryValue current, backup;
   if (!key.readValue("", &current) || !key.readValue(backupName, &backup)) return false;
   if (created) *created = !current.present;
-  const bool ours = current.present && current.type == plat::kRegSz && current.data == text;
+  const bool ours = current.holdsText(text);
   if (current.present && !ours && !backup.present && !key.writeValue(backupName, current)) return false;
   return key.writeText("", text);
 }
