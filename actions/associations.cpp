@@ -3,6 +3,9 @@
 // can put the user's own association back.
 #include "actions/associations.h"
 
+#include <map>
+#include <vector>
+
 #include "actions/folder_variables.h"
 #include "actions/format_text.h"
 #include "actions/registry_key.h"
@@ -30,31 +33,158 @@ std::string currentLanguageName() {
 
 enum Outcome { kEnded, kMade, kNotMade };
 
+// What the association lines so far say a key and its default value are:
+// the letters they list as created there, and whether a line of an earlier
+// version (which lists nothing) names it.
+struct Listed {
+  std::string letters;
+  bool untracked = false;
+  bool has(char c) const { return letters.find(c) != std::string::npos; }
+  // The default value under the key of upper-case `letter` is the
+  // product's own: created by an earlier installation (or an earlier
+  // association of this one), or in a key it created. A line of an earlier
+  // version is undone by the rule that a default without a backup is ours,
+  // so for its type and verb the same holds here.
+  bool ownsValue(char letter) const { return untracked || has(letter) || has(lower(letter)); }
+  static char lower(char letter) { return static_cast<char>(letter - 'A' + 'a'); }
+};
+
+std::string foldCase(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// The association lines of this call, parsed once: the raw text line by
+// line (a line the reader drops stays exactly as it was), where the line of
+// each association stands, and what the lines list per key: the extension
+// (E e), the type (T t, I i, S s) and the verb (V v, C c).
+class ListedLines {
+ public:
+  explicit ListedLines(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find("\r\n", at);
+      std::size_t next = end == std::string::npos ? text.size() : end + 2;
+      raw_.push_back(text.substr(at, next - at));
+      AssociationEntry entry;
+      if (parseAssociationLine(text.substr(at, (end == std::string::npos ? text.size() : end) - at), &entry))
+        note(entry, raw_.size() - 1);
+      at = next;
+    }
+  }
+
+  const Listed& extension(const std::string& extension) { return extensions_[foldCase(extension)]; }
+  const Listed& type(const std::string& type) { return types_[foldCase(type)]; }
+  const Listed& verb(const std::string& type, const std::string& verb) { return verbs_[verbName(type, verb)]; }
+
+  // Adds the line of an association. A reinstallation starts from the
+  // earlier record's lines: the same association joins its line (only that
+  // line is rewritten), so that what the first installation created stays
+  // listed as created. A line of an earlier version stays in its form.
+  void add(const AssociationEntry& entry) {
+    auto known = lines_.find(lineName(entry));
+    if (known == lines_.end()) {
+      const std::string line = associationLine(entry);
+      raw_.push_back(line);
+      AssociationEntry parsed;
+      if (parseAssociationLine(line.substr(0, line.size() - 2), &parsed)) note(parsed, raw_.size() - 1);
+      return;
+    }
+    AssociationEntry& joined = known->second.entry;
+    if (!joined.tracked) return;
+    for (char c : entry.created)
+      if (joined.created.find(c) == std::string::npos) joined.created += c;
+    raw_[known->second.at] = associationLine(joined);
+    noteLetters(joined);
+  }
+
+  std::string text() const {
+    std::string out;
+    for (const std::string& line : raw_) out += line;
+    return out;
+  }
+
+ private:
+  struct Line {
+    AssociationEntry entry;
+    std::size_t at;
+  };
+
+  static std::string verbName(const std::string& type, const std::string& verb) {
+    return foldCase(type) + '\n' + foldCase(verb);
+  }
+  static std::string lineName(const AssociationEntry& e) {
+    return foldCase(e.extensionKey) + '\n' + verbName(e.typeKey, e.verb);
+  }
+
+  // A line as the uninstaller reads it (the lines it drops count for
+  // nothing); the first of equal lines is the one an association joins.
+  void note(const AssociationEntry& entry, std::size_t at) {
+    lines_.emplace(lineName(entry), Line{entry, at});
+    noteLetters(entry);
+  }
+
+  // An earlier version's line makes the type's and the verb's values ours,
+  // not the extension's: when an upgrade links the extension to a new type,
+  // the old type's name goes into the backup, so that the old line's rule
+  // finds its own type there again and unlinks it.
+  void noteLetters(const AssociationEntry& e) {
+    Listed* keys[] = {&extensions_[foldCase(e.extensionKey)], &types_[foldCase(e.typeKey)],
+                      &verbs_[verbName(e.typeKey, e.verb)]};
+    for (Listed* listed : keys) {
+      listed->untracked = listed->untracked || (!e.tracked && listed != keys[0]);
+      for (char c : e.created)
+        if (!listed->has(c)) listed->letters += c;
+    }
+  }
+
+  std::vector<std::string> raw_;
+  std::map<std::string, Line> lines_;
+  std::map<std::string, Listed> extensions_, types_, verbs_;
+};
+
 // What one association made, as the letters of the uninstall data line:
 // a key it created in upper case, a default value it created (there was
-// none before) in lower case.
+// none before) in lower case. A value that the lines so far list as the
+// product's stays listed, with its key where that is listed too: an
+// upgrade that changes a value must still take it away.
 struct Made {
   std::string letters;
+  void add(char c) {
+    if (letters.find(c) == std::string::npos) letters += c;
+  }
   void key(int opened, char letter) {
-    if (opened == kRegCreated) letters += letter;
+    if (opened == kRegCreated) add(letter);
   }
   void value(bool created, char letter) {
-    if (created) letters += static_cast<char>(letter - 'A' + 'a');
+    if (created) add(Listed::lower(letter));
+  }
+  void keep(const Listed& listed, char letter) {
+    if (listed.has(letter)) add(letter);
+    if (listed.has(letter) || listed.has(Listed::lower(letter))) add(Listed::lower(letter));
   }
 };
 
-// SetWithBackup, noting a default value that was not there before.
-bool setDefault(RegistryKey& key, const std::string& text, const std::string& backupName, Made& made, char letter) {
+// SetWithBackup, noting a default value that was not there before. A value
+// the lines list as ours is no other program's: it gets no backup, or the
+// uninstaller would put the earlier version's value back and never remove
+// the keys.
+bool setDefault(RegistryKey& key, const std::string& text, const std::string& backupName, Made& made, char letter,
+                const Listed& listed) {
   bool created = false;
-  bool set = SetWithBackup(key, text, backupName, &created);
+  const bool ours = listed.ownsValue(letter);
+  bool set = SetWithBackup(key, text, backupName, &created, ours);
   made.value(set && created, letter);
+  if (set) made.keep(listed, letter);
   return set;
 }
 
 // Makes one association. kEnded: the record ended before any type key was
 // touched, with its own problem line.
 Outcome associate(const FileAssociation& record, const std::string& extension, const std::string& backupName,
-                  std::string* typeName, Made& made) {
+                  ListedLines& lines, std::string* typeName, Made& made) {
   *typeName = record.TypeName;
   const bool reuseType = typeName->empty() || (*typeName)[0] == '!';
   bool ownType = true;
@@ -82,58 +212,39 @@ Outcome associate(const FileAssociation& record, const std::string& extension, c
       } else {
         made.key(opened, 'E');
         if ((*typeName)[0] == '!') typeName->erase(0, 1);
-        if (!setDefault(extensionKey, *typeName, backupName, made, 'E')) return kNotMade;
+        if (!setDefault(extensionKey, *typeName, backupName, made, 'E', lines.extension(extension))) return kNotMade;
       }
     }
   }
+  const Listed& type = lines.type(*typeName);
+  const Listed& verb = lines.verb(*typeName, record.Verb);
   RegistryKey typeKey;
   int opened = typeKey.open(plat::kHkeyClassesRoot, *typeName, 0, kAccess);
   if (opened == kRegOpenFailed) return kNotMade;
   made.key(opened, 'T');
   if (ownType && !IsBlankName(record.TypeDescription))
-    setDefault(typeKey, record.TypeDescription, backupName, made, 'T');
+    setDefault(typeKey, record.TypeDescription, backupName, made, 'T', type);
   if (!IsBlankName(record.Icon) && (opened = typeKey.openSubKey("DefaultIcon", 0, kAccess)) != kRegOpenFailed) {
     made.key(opened, 'I');
     std::string icon = record.Icon;
     ExpandFolderVariables(icon);
-    setDefault(typeKey, icon, backupName, made, 'I');
+    setDefault(typeKey, icon, backupName, made, 'I', type);
     typeKey.close();
   }
   if ((opened = typeKey.openSubKey("shell", 0, kAccess)) == kRegOpenFailed) return kNotMade;
   made.key(opened, 'S');
-  if (record.AssociationFlags & 0x1) setDefault(typeKey, record.Verb, backupName, made, 'S');
+  if (record.AssociationFlags & 0x1) setDefault(typeKey, record.Verb, backupName, made, 'S', type);
   if ((opened = typeKey.openSubKey(record.Verb, 0, kAccess)) == kRegOpenFailed) return kNotMade;
   made.key(opened, 'V');
   // The verb may be another product's (an existing type's "open"): its menu
   // text is kept like every other value, or the uninstaller could not give
   // it back.
-  setDefault(typeKey, record.VerbLabel, backupName, made, 'V');
+  setDefault(typeKey, record.VerbLabel, backupName, made, 'V', verb);
   if ((opened = typeKey.openSubKey("command", 0, kAccess)) == kRegOpenFailed) return kNotMade;
   made.key(opened, 'C');
   std::string command = record.Command;
   ExpandFolderVariables(command);
-  return setDefault(typeKey, command, backupName, made, 'C') && extensionLinked ? kMade : kNotMade;
-}
-
-// Adds the line of an association. A reinstallation starts from the earlier
-// record's lines: the same association joins its line, so that what the
-// first installation created stays listed as created (this one finds it
-// there). A line of an earlier version stays in its form.
-void addLine(const AssociationEntry& entry) {
-  UninstallContent listed = parseUninstallData("[Associations]\r\n" + associationLines);
-  std::string lines;
-  bool joined = false;
-  for (AssociationEntry known : listed.associations) {
-    if (!joined && EqualsIgnoringCase(known.extensionKey, entry.extensionKey) &&
-        EqualsIgnoringCase(known.typeKey, entry.typeKey) && EqualsIgnoringCase(known.verb, entry.verb)) {
-      joined = true;
-      for (char c : entry.created)
-        if (known.tracked && known.created.find(c) == std::string::npos) known.created += c;
-    }
-    lines += associationLine(known);
-  }
-  // Lines the reader drops (a blank verb) are written as they come, as before.
-  associationLines = joined ? lines : associationLines + associationLine(entry);
+  return setDefault(typeKey, command, backupName, made, 'C', verb) && extensionLinked ? kMade : kNotMade;
 }
 
 }  // namespace
@@ -145,7 +256,8 @@ std::string AssociationBackupName(const std::string& product) {
   return name;
 }
 
-bool SetWithBackup(RegistryKey& key, const std::string& text, const std::string& backupName, bool* created) {
+bool SetWithBackup(RegistryKey& key, const std::string& text, const std::string& backupName, bool* created,
+                   bool ours) {
   // The old default is overwritten only once it is safe in the backup: a
   // value that could not be read, or a backup that could not be written,
   // would otherwise lose another program's setting for good. The backup
@@ -158,8 +270,8 @@ bool SetWithBackup(RegistryKey& key, const std::string& text, const std::string&
   RegistryValue current, backup;
   if (!key.readValue("", &current) || !key.readValue(backupName, &backup)) return false;
   if (created) *created = !current.present;
-  const bool ours = current.holdsText(text);
-  if (current.present && !ours && !backup.present && !key.writeValue(backupName, current)) return false;
+  const bool same = current.holdsText(text);
+  if (current.present && !same && !ours && !backup.present && !key.writeValue(backupName, current)) return false;
   return key.writeText("", text);
 }
 
@@ -171,16 +283,18 @@ void RegisterAssociations() {
   // cannot find are lost with the keys that hold them.
   const std::string backupName = AssociationBackupName(IsBlankName(uninstallName) ? productName : uninstallName);
   const std::string language = currentLanguageName();
+  ListedLines lines(associationLines);
   for (const FileAssociation& record : settings.FileAssociations) {
     if (record.Extension.empty() || (!record.Language.empty() && record.Language != language)) continue;
     std::string extension = record.Extension[0] == '.' ? record.Extension : "." + record.Extension;
     std::string typeName;
     Made made;
-    Outcome outcome = associate(record, extension, backupName, &typeName, made);
+    Outcome outcome = associate(record, extension, backupName, lines, &typeName, made);
     if (outcome == kEnded) continue;
     AssociationEntry entry{extension, typeName, record.Verb, true, made.letters};
-    addLine(entry);
+    lines.add(entry);
     if (outcome == kNotMade) errorText += FormatText("Failed to associate file type:  \"%s\".\r\n\r\n", extension.c_str());
   }
+  associationLines = lines.text();
   plat::shChangeNotify(kShcneAssocChanged, 0);
 }

@@ -21,6 +21,7 @@ std::string AssociationBackupName(const std::string& product);
 // unless that holds a backup already, so that neither a second association
 // of the same type nor a second installation overwrites the user's value
 // with the product's. `created` (may be null): there was no default value
-// before.
+// before. `ours`: the value there is the product's own (an earlier
+// installation's), so it is replaced without a backup.
 bool SetWithBackup(RegistryKey& key, const std::string& text, const std::string& backupName,
-                   bool* created = nullptr);
+                   bool* created = nullptr, bool ours = false);

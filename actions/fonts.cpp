@@ -39,20 +39,22 @@ void RegisterFont(const std::string& fontName, const std::string& fileName, bool
   // there already is this product's and is not listed twice.
   const std::string pair = "\"" + fontName + "\" \"" + fileName + "\" ";
   const bool listed = fontList.find(pair) != std::string::npos;
-  // A name that was registered before belongs to the system or another
-  // program: it stays out of the list (whose fonts lose their registration
-  // and file at uninstall). Its registration is given back as it was, and
-  // only a file this installation brought goes.
-  bool another = false;
+  // A name that was registered before, or a file that was there before
+  // under no name, belongs to the system or another program: it stays out
+  // of the list (whose fonts lose their registration and file at
+  // uninstall). Its registration is given back as it was, a shared font's
+  // too, and only a file this installation brought goes.
+  bool another = !listed && fileExisted;
   const std::string keyPath = FontsKeyPath();
   RegistryKey key;
   if (key.open(plat::kHkeyLocalMachine, keyPath, 0, plat::kKeyRead | plat::kKeyWrite) != kRegOpenFailed) {
     RegistryValue before;
     const bool readable = key.readValue(fontName, &before);
-    another = !listed && (!readable || before.present);
-    if (another && !shared && readable) {
+    another = another || (!listed && (!readable || before.present));
+    if (another && readable) {
       recordValueBefore(plat::kHkeyLocalMachine, keyPath, fontName, before);
-      if (!fileExisted) recordFontFile(fileName);
+      // A shared file goes with its count, not through this list.
+      if (!shared && !fileExisted) recordFontFile(fileName);
     }
     // A registration that cannot be read cannot be given back: it is left.
     if (readable) key.writeText(fontName, fileName);

@@ -21,8 +21,9 @@ void AnnounceFonts();
 std::string FontsKeyPath();
 // Registers a font file just written to the fonts folder: the fonts key
 // value `fontName` = `fileName` (a name without folder), the font resource,
-// and (unless shared) a pair in fontList. A name registered before is not
-// listed: its registration (and, with `fileExisted`, its file) is another's
-// and is given back through the record's RegistryChanges lines.
+// and (unless shared) a pair in fontList. A name registered before, or a
+// file that was there before (`fileExisted`), is not listed: the
+// registration (and such a file) is another's, and the registration is
+// given back through the record's RegistryChanges lines, a shared font's too.
 void RegisterFont(const std::string& fontName, const std::string& fileName, bool shared,
                   bool fileExisted = false);

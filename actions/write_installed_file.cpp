@@ -75,31 +75,6 @@ bool sameContent(const std::string& path, const std::uint8_t* data, std::int32_t
 
 bool isComplete(const DateTime* time) { return time && IsValidDate(*time) && IsValidTime(*time); }
 
-// Writes the copy, made new beside the target the first time and rewritten
-// by a later attempt. It gets the file's time through the same handle once
-// it is synced (the rename keeps it), which spares reopening the result.
-bool writeCopy(std::string& path, const std::string& target, const std::uint8_t* data, std::int32_t size,
-               const DateTime* lastWrite) {
-  DiskFile file;
-  if (path.empty()) {
-    if (OpenTempFileIn(file, FolderPart(target)) != kFileOk) return false;
-    path = file.path;
-  } else if (file.Open(path, kModeWriteNew) != kFileOk) {
-    return false;
-  }
-  if (size > 0 && !file.Write(data, size)) return false;
-  if (!file.Flush()) return false;
-  if (isComplete(lastWrite)) file.SetLastWriteTime(*lastWrite);
-  return true;
-}
-
-// Removes a file this write created, keeping the reason of the failure.
-void removeCreated(const std::string& path) {
-  const std::uint32_t error = plat::getLastError();
-  RemoveFile(path);
-  plat::setLastError(error);
-}
-
 // A target that does not exist has no earlier file to protect: it is made
 // new in place (one open per file, as a fresh installation needs) and
 // removed again when the write fails. A file that appeared meanwhile is
@@ -113,12 +88,12 @@ Attempt createOnce(const std::string& target, const std::uint8_t* data, std::int
     if (opened != kFileOk) return Attempt::WriteFailed;
     if (size > 0 && !file.Write(data, size)) {
       file.Close();
-      removeCreated(target);
+      RemoveFileKeepingError(target);
       return Attempt::WriteFailed;
     }
   }
   if (verify && !sameContent(target, data, size)) {
-    removeCreated(target);
+    RemoveFileKeepingError(target);
     return Attempt::Mismatch;
   }
   return Attempt::Written;
@@ -134,7 +109,8 @@ Attempt replaceOnce(ReplacementCopy& copy, const std::string& target, const std:
     if (!copy.earlierFile) return created;
   }
   if (!copy.complete) {
-    if (!writeCopy(copy.path, target, data, size, lastWrite)) return Attempt::WriteFailed;
+    if (!WriteCopyBeside(target, data, size, isComplete(lastWrite) ? lastWrite : nullptr, copy.path))
+      return Attempt::WriteFailed;
     if (verify && !sameContent(copy.path, data, size)) return Attempt::Mismatch;
     copy.complete = true;
   }

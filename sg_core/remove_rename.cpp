@@ -71,6 +71,12 @@ bool RemoveFile(const std::string& name, std::uint32_t options) {
   }
 }
 
+void RemoveFileKeepingError(const std::string& name) {
+  const std::uint32_t error = plat::getLastError();
+  RemoveFile(name);
+  plat::setLastError(error);
+}
+
 bool RenameFile(const std::string& source, std::uint32_t options, const std::string& targetName) {
   if (IsBlankName(source) || IsBlankName(targetName)) {
     plat::setLastError(plat::kErrorInvalidParameter);

@@ -15,6 +15,9 @@ enum : std::uint32_t {
   kRemoveToRecycleBin = 0x80,
 };
 bool RemoveFile(const std::string& name, std::uint32_t options = 0);
+// Removes a file a failed write made, leaving the write's error as the last
+// error, so that the caller reports why the write failed, not the removal.
+void RemoveFileKeepingError(const std::string& name);
 
 // RenameFile options.
 enum : std::uint32_t {

@@ -40,13 +40,6 @@ bool writeAll(DiskFile& file, const void* bytes, std::int32_t length) {
   return !bytes || length <= 0 || file.Write(bytes, length);
 }
 
-// Removes a file this write made, keeping the reason of the failure.
-void removeMade(const std::string& path) {
-  const std::uint32_t error = plat::getLastError();
-  RemoveFile(path);
-  plat::setLastError(error);
-}
-
 }  // namespace
 
 FileError WriteWholeFile(const std::string& name, const void* bytes, std::int32_t length) {
@@ -60,7 +53,7 @@ FileError WriteWholeFile(const std::string& name, const void* bytes, std::int32_
     if (code == kFileOk) {
       if (writeAll(file, bytes, length)) return kFileOk;
       file.Close();
-      removeMade(name);
+      RemoveFileKeepingError(name);
       return kFileWriteFailed;
     }
     if (code != kFileAlreadyExists) return code;
@@ -68,22 +61,32 @@ FileError WriteWholeFile(const std::string& name, const void* bytes, std::int32_
   // An earlier file (the previous installation's Uninstall.DAT, a batch of
   // the same name) is replaced only by a complete copy written beside it:
   // a full disk or an I/O error leaves it exactly as it was.
-  DiskFile copy;
-  FileError code = OpenTempFileIn(copy, FolderPart(name));
-  if (code != kFileOk) return code;
-  const std::string copyPath = copy.path;
-  const bool written = writeAll(copy, bytes, length) && copy.Flush();
-  copy.Close();
-  if (!written) {
-    removeMade(copyPath);
-    return kFileWriteFailed;
+  std::string copyPath;
+  if (!WriteCopyBeside(name, bytes, length, nullptr, copyPath)) {
+    const bool denied = copyPath.empty() && plat::getLastError() == plat::kErrorAccessDenied;
+    if (!copyPath.empty()) RemoveFileKeepingError(copyPath);
+    return denied ? kFileAccessDenied : kFileWriteFailed;
   }
   if (!MoveOverFile(copyPath, name)) {
     const bool readOnly = plat::getLastError() == plat::kErrorAccessDenied;
-    removeMade(copyPath);
+    RemoveFileKeepingError(copyPath);
     return readOnly ? kFileAccessDenied : kFileWriteFailed;
   }
   return kFileOk;
+}
+
+bool WriteCopyBeside(const std::string& target, const void* bytes, std::int32_t length, const DateTime* lastWrite,
+                     std::string& copyPath) {
+  DiskFile file;
+  if (copyPath.empty()) {
+    if (OpenTempFileIn(file, FolderPart(target)) != kFileOk) return false;
+    copyPath = file.path;
+  } else if (file.Open(copyPath, kModeWriteNew) != kFileOk) {
+    return false;
+  }
+  if (!writeAll(file, bytes, length) || !file.Flush()) return false;
+  if (lastWrite) file.SetLastWriteTime(*lastWrite);
+  return true;
 }
 
 FileError WriteWholeFile(const std::string& name, const std::string& text) {

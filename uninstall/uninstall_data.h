@@ -33,6 +33,9 @@ struct AssociationEntry {
 };
 // The line of an entry, with its CR LF.
 std::string associationLine(const AssociationEntry& entry);
+// One line, without its line break; false for a line the reader drops
+// (too few fields, a blank part).
+bool parseAssociationLine(const std::string& line, AssociationEntry* out);
 
 // What the writer puts in and the reader gets back.
 struct UninstallContent {

@@ -71,7 +71,6 @@ bool sectionHeader(const std::string& line, Section* section) {
     *section = Section::Associations;
   else if (line == kFirewallHeader)
     *section = Section::Firewall;
-
   else
     return false;
   return true;
@@ -106,10 +105,17 @@ void readAutoClose(const std::string& line, UninstallContent& out) {
 }
 
 void readAssociation(const std::string& line, UninstallContent& out) {
+  AssociationEntry entry;
+  if (parseAssociationLine(line, &entry)) out.associations.push_back(entry);
+}
+
+}  // namespace
+
+bool parseAssociationLine(const std::string& line, AssociationEntry* out) {
   std::size_t first = line.find(kAssociationSeparator);
-  if (first == std::string::npos) return;
+  if (first == std::string::npos) return false;
   std::size_t second = line.find(kAssociationSeparator, first + 3);
-  if (second == std::string::npos) return;
+  if (second == std::string::npos) return false;
   AssociationEntry entry{line.substr(0, first), line.substr(first + 3, second - first - 3), line.substr(second + 3),
                          false, std::string()};
   std::size_t third = entry.verb.find(kAssociationSeparator);
@@ -118,11 +124,10 @@ void readAssociation(const std::string& line, UninstallContent& out) {
     entry.created = entry.verb.substr(third + 3);
     entry.verb.resize(third);
   }
-  if (isBlank(entry.extensionKey) || isBlank(entry.typeKey) || isBlank(entry.verb)) return;
-  out.associations.push_back(entry);
+  if (isBlank(entry.extensionKey) || isBlank(entry.typeKey) || isBlank(entry.verb)) return false;
+  *out = entry;
+  return true;
 }
-
-}  // namespace
 
 std::string associationLine(const AssociationEntry& entry) {
   std::string line = entry.extensionKey + kAssociationSeparator + entry.typeKey + kAssociationSeparator + entry.verb;
@@ -207,7 +212,6 @@ UninstallContent parseUninstallData(const std::string& text) {
       case Section::Firewall:
         if (!line.empty()) out.firewallLines.push_back(line);
         break;
-
     }
   }
   return out;

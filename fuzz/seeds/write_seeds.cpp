@@ -2,7 +2,7 @@
 // builder's own writers, their pieces (unpacked and packed settings blocks,
 // packed chunks), Uninstall.DAT texts made by the uninstaller's writer,
 // small pictures in each header form, and sample command lines, dates and
-// file specifications.
+// file patterns.
 //
 //   fuzz-seeds OUTPUT_DIR [PROJECT.toml...]
 //

@@ -183,6 +183,16 @@ TEST_F(Associations, ReinstallationJoinsTheEarlierLines) {
             ".gone~!~Gone.Type~!~open~!~Ee\r\n");
 }
 
+// Joining rewrites only the joined line: the lines before and after it,
+// one the reader drops (a blank verb) too, stay exactly as they were.
+TEST_F(Associations, JoiningKeepsEveryOtherLineAsItWas) {
+  associationLines = ".a~!~A.Type~!~ ~!~E\r\n.dmo~!~Demo.Document~!~open~!~Ee\r\n.b~!~B.Type~!~edit~!~T\r\n";
+  settings.FileAssociations = {association("dmo", "Demo.Document")};
+  RegisterAssociations();
+  EXPECT_EQ(associationLines,
+            ".a~!~A.Type~!~ ~!~E\r\n.dmo~!~Demo.Document~!~open~!~EeTtIiSVvCc\r\n.b~!~B.Type~!~edit~!~T\r\n");
+}
+
 TEST_F(Associations, NothingWithoutRecords) {
   RegisterAssociations();
   EXPECT_TRUE(fake::shellNotifications().empty());

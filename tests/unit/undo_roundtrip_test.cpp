@@ -78,49 +78,69 @@ class UndoRoundTrip : public ActionsTest {
   }
 };
 
+// A second installation over the first, as an upgrade changes it.
+using Change = std::function<void(std::vector<FileAssociation>&)>;
+const Change kSame = [](std::vector<FileAssociation>&) {};
+// A new executable and installation folder: command, icon and description differ.
+const Change kUpgraded = [](std::vector<FileAssociation>& records) {
+  for (FileAssociation& a : records) {
+    a.Command = "%InstallDir%\\demo2.exe \"%1\"";
+    if (!a.Icon.empty()) a.Icon = "j.ico";
+    a.TypeDescription = "Demo document 2";
+    a.VerbLabel = "&Open with Demo 2";
+  }
+};
+
 TEST_F(UndoRoundTrip, AssociationsGiveBackExactlyWhatWasThere) {
   struct Case {
     const char* name;
     std::function<void()> before;
     std::vector<FileAssociation> records;
-    bool installTwice;
+    Change second;  // null: installed once
   };
   const Case cases[] = {
-      {"a new type and extension", [] {}, {association("dmo", "Demo.Document", "%InstallDir%\\demo.exe,1", 1)}, false},
+      {"a new type and extension", [] {}, {association("dmo", "Demo.Document", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
       {"a new extension naming a reused type, no icon", otherProgramsTextType,
-       {association("cfx", "!txtfile", "", 1)}, false},
+       {association("cfx", "!txtfile", "", 1)}, nullptr},
       {"an extension's existing type, with an icon", otherProgramsTextType,
-       {association("txt", "", "%InstallDir%\\demo.exe,1", 1)}, false},
+       {association("txt", "", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
       {"a plain type name over another's type", otherProgramsTextType,
-       {association("txt", "txtfile", "%InstallDir%\\demo.exe,1", 1)}, false},
+       {association("txt", "txtfile", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
       {"values equal to ours were there already",
        [] {
          fake::regPutString("HKCR\\.dmo", "", "Demo.Document");
          fake::regPutString("HKCR\\Demo.Document", "", "Demo document");
          fake::regPutString("HKCR\\Demo.Document\\shell\\open\\command", "", "C:\\App\\demo.exe \"%1\"");
        },
-       {association("dmo", "Demo.Document", "")}, false},
+       {association("dmo", "Demo.Document", "")}, nullptr},
       {"a blank default and a number as default",
        [] {
          fake::regPutString("HKCR\\.dmo", "", "Their.Type");
          fake::regPutString("HKCR\\Their.Type\\shell\\open", "", "");
          fake::regPut("HKCR\\Their.Type\\DefaultIcon", "", plat::kRegDword, std::string("\x07\0\0\0", 4));
        },
-       {association("dmo", "", "%InstallDir%\\demo.exe,1")}, false},
+       {association("dmo", "", "%InstallDir%\\demo.exe,1")}, nullptr},
       {"two extensions share one new type, two verbs", [] {},
        {association("aaa", "Shared.Type", "x.ico"), [] {
           FileAssociation b = association("bbb", "Shared.Type", "");
           b.Verb = "edit";
           return b;
         }()},
-       false},
+       nullptr},
+      {"two extensions share one new type, different descriptions and icons", [] {},
+       {association("aaa", "Shared.Type", "x.ico"), [] {
+          FileAssociation b = association("bbb", "Shared.Type", "y.ico");
+          b.TypeDescription = "Other description";
+          return b;
+        }()},
+       nullptr},
       {"two extensions, one reused type, different icons and verb texts", otherProgramsTextType,
        {association("txt", "", "first.ico"), [] {
           FileAssociation b = association("cfx", "!txtfile", "second.ico", 1);
           b.VerbLabel = "&Edit with Demo";
           return b;
         }()},
-       false},
+       nullptr},
       {"another's texts stored with their terminator and zeros inside",
        [] {
          fake::regPut("HKCR\\.txt", "", plat::kRegSz, std::string("txtfile\0", 8));
@@ -129,10 +149,24 @@ TEST_F(UndoRoundTrip, AssociationsGiveBackExactlyWhatWasThere) {
          fake::regPut("HKCR\\txtfile\\shell\\open\\command", "", plat::kRegSz, std::string("a\0b\0", 4));
          fake::regPut("HKCR\\txtfile\\shell\\open", "", plat::kRegSz, std::string("&Read\0", 6));
        },
-       {association("txt", "", "%InstallDir%\\demo.exe,1", 1)}, false},
+       {association("txt", "", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
       {"installed twice over a reused type", otherProgramsTextType,
-       {association("cfx", "!txtfile", "%InstallDir%\\demo.exe,1", 1)}, true},
-      {"installed twice, all new", [] {}, {association("dmo", "Demo.Document", "i.ico", 1)}, true},
+       {association("cfx", "!txtfile", "%InstallDir%\\demo.exe,1", 1)}, kSame},
+      {"installed twice, all new", [] {}, {association("dmo", "Demo.Document", "i.ico", 1)}, kSame},
+      {"upgraded, all new", [] {}, {association("dmo", "Demo.Document", "i.ico", 1)}, kUpgraded},
+      {"upgraded over a reused type", otherProgramsTextType,
+       {association("cfx", "!txtfile", "%InstallDir%\\demo.exe,1", 1)}, kUpgraded},
+      {"upgraded over an extension's existing type", otherProgramsTextType,
+       {association("txt", "", "%InstallDir%\\demo.exe,1", 1)}, kUpgraded},
+      {"upgraded over another's type by a plain name", otherProgramsTextType,
+       {association("txt", "txtfile", "%InstallDir%\\demo.exe,1", 1)}, kUpgraded},
+      {"upgraded to a new type name", [] {}, {association("dmo", "Demo.Document", "i.ico", 1)},
+       [](std::vector<FileAssociation>& records) {
+         kUpgraded(records);
+         records[0].TypeName = "Demo.Document.2";
+       }},
+      {"upgraded, two extensions share one new type", [] {},
+       {association("aaa", "Shared.Type", "x.ico"), association("bbb", "Shared.Type", "")}, kUpgraded},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,9 +176,57 @@ TEST_F(UndoRoundTrip, AssociationsGiveBackExactlyWhatWasThere) {
     const std::string before = state();
     settings.FileAssociations = c.records;
     RegisterAssociations();
-    if (c.installTwice) RegisterAssociations();  // the lines continue as from the earlier record
+    if (c.second) {
+      c.second(settings.FileAssociations);
+      RegisterAssociations();  // the lines continue as from the earlier record
+    }
     EXPECT_EQ(errorText, "");
     EXPECT_NE(state(), before);
+    uninstall();
+    EXPECT_EQ(state(), before);
+  }
+}
+
+// A record of an earlier version (three-field lines, no letters) upgraded
+// by this one: the old rule counts a default without a backup as ours, so
+// the upgrade backs none of its type's values up, and another program's
+// value that the earlier version kept in a backup still comes back.
+TEST_F(UndoRoundTrip, UpgradeOverAnEarlierVersionsRecord) {
+  const struct {
+    const char* name;
+    const char* typeName;
+    bool theirsBefore;  // .dmo named another program's type before
+  } cases[] = {
+      {"the same type", "Demo.Document", true},
+      {"the same type, a new extension", "Demo.Document", false},
+      {"a new type name", "Demo.Document.2", true},
+      {"a new type name, a new extension", "Demo.Document.2", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::reset();
+    SetUp();
+    if (c.theirsBefore) {
+      fake::regPutString("HKCR\\.dmo", "", "Their.Type");
+      fake::regPutString("HKCR\\.dmo", "Content Type", "text/demo");
+    }
+    const std::string before = state();
+    // What the earlier version left: .dmo's type in a backup, its own type.
+    if (c.theirsBefore) fake::regPutString("HKCR\\.dmo", "Demo Backup", "Their.Type");
+    fake::regPutString("HKCR\\.dmo", "", "Demo.Document");
+    fake::regPutString("HKCR\\Demo.Document", "", "Demo document");
+    fake::regPutString("HKCR\\Demo.Document\\DefaultIcon", "", "C:\\Old\\demo.exe,1");
+    fake::regPutString("HKCR\\Demo.Document\\shell\\open", "", "&Open");
+    fake::regPutString("HKCR\\Demo.Document\\shell\\open\\command", "", "C:\\Old\\demo.exe \"%1\"");
+    associationLines = ".dmo~!~Demo.Document~!~open\r\n";
+    std::vector<FileAssociation> records = {association("dmo", c.typeName, "i.ico", 1)};
+    kUpgraded(records);
+    settings.FileAssociations = records;
+    RegisterAssociations();
+    EXPECT_EQ(errorText, "");
+    for (const char* key : {"HKCR\\Demo.Document", "HKCR\\Demo.Document\\DefaultIcon",
+                            "HKCR\\Demo.Document\\shell\\open\\command"})
+      EXPECT_FALSE(fake::regValue(key, "Demo Backup", nullptr, nullptr)) << key;
     uninstall();
     EXPECT_EQ(state(), before);
   }
@@ -236,27 +318,39 @@ TEST_F(UndoRoundTrip, FontsRegisteredBeforeKeepTheirRegistrationAndFile) {
     const char* name;
     std::function<void()> before;
     const char* file;
+    bool shared;
     bool gone;  // our file is deleted at uninstall
   };
   const Case cases[] = {
-      {"a new name and file", [] {}, "Demo.ttf", true},
+      {"a new name and file", [] {}, "Demo.ttf", false, true},
       {"a name registered before, to another file",
        [] {
          fake::regPutString(kFontsKey, "Demo Sans (TrueType)", "Other.ttf");
          fake::putFile(std::string(kFontDir) + "Other.ttf", "theirs");
        },
-       "Demo.ttf", true},
+       "Demo.ttf", false, true},
       {"a name registered before, to the same file that was there",
        [] {
          fake::regPut(kFontsKey, "Demo Sans (TrueType)", plat::kRegExpandSz, "Demo.ttf");
          fake::putFile(std::string(kFontDir) + "Demo.ttf", "theirs");
        },
-       "Demo.ttf", false},
+       "Demo.ttf", false, false},
       {"a name registered before, stored with a terminator",
        [] { fake::regPut(kFontsKey, "Demo Sans (TrueType)", plat::kRegSz, std::string("Other.ttf\0", 10)); },
-       "Demo.ttf", true},
+       "Demo.ttf", false, true},
       {"a name registered before, to a file that was not there",
-       [] { fake::regPutString(kFontsKey, "Demo Sans (TrueType)", "Demo.ttf"); }, "Demo.ttf", true},
+       [] { fake::regPutString(kFontsKey, "Demo Sans (TrueType)", "Demo.ttf"); }, "Demo.ttf", false, true},
+      {"a file that was there under no name", [] { fake::putFile(std::string(kFontDir) + "Demo.ttf", "theirs"); },
+       "Demo.ttf", false, false},
+      // A shared file stays with its count; its registration is given back.
+      {"shared, a name registered before, to another file",
+       [] {
+         fake::regPut(kFontsKey, "Demo Sans (TrueType)", plat::kRegExpandSz, "Other.ttf");
+         fake::putFile(std::string(kFontDir) + "Other.ttf", "theirs");
+       },
+       "Demo.ttf", true, false},
+      {"shared, a file that was there under no name",
+       [] { fake::putFile(std::string(kFontDir) + "Demo.ttf", "theirs"); }, "Demo.ttf", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,7 +362,7 @@ TEST_F(UndoRoundTrip, FontsRegisteredBeforeKeepTheirRegistrationAndFile) {
     const std::string path = std::string(kFontDir) + c.file;
     const bool existed = fake::exists(path);
     fake::putFile(path, "ours");
-    RegisterFont("Demo Sans (TrueType)", c.file, false, existed);
+    RegisterFont("Demo Sans (TrueType)", c.file, c.shared, existed);
     uninstall();
     EXPECT_EQ(state(), before);
     EXPECT_EQ(fake::exists(path), !c.gone);
