@@ -270,7 +270,7 @@ bool SetWithBackup(RegistryKey& key, const std::string& text, const std::string&
   RegistryValue current, backup;
   if (!key.readValue("", &current) || !key.readValue(backupName, &backup)) return false;
   if (created) *created = !current.present;
-  const bool same = current.present && current.type == plat::kRegSz && current.data == text;
+  const bool same = current.holdsText(text);
   if (current.present && !same && !ours && !backup.present && !key.writeValue(backupName, current)) return false;
   return key.writeText("", text);
 }

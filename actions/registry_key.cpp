@@ -89,6 +89,10 @@ int DeleteRegistryKey(plat::KeyHandle parent, const std::string& subKey, std::ui
   return e ? kRegKeyFailed : kRegKeyDeleted;
 }
 
+bool RegistryValue::holdsText(const std::string& text) const {
+  return present && type == plat::kRegSz && (data == text || data == text + '\0');
+}
+
 RegistryKey::~RegistryKey() { closeAll(); }
 
 bool RegistryKey::report(std::int32_t error, std::uint32_t options) {
@@ -229,7 +233,7 @@ bool RegistryKey::readList(const std::string& value, std::vector<std::string>* o
 bool RegistryKey::readValue(const std::string& value, RegistryValue* out) {
   *out = RegistryValue();
   if (!handle_) return report(static_cast<std::int32_t>(plat::kErrorInvalidHandle), 0);
-  std::int32_t e = plat::regQueryValueEx(handle_, value, &out->type, &out->data);
+  std::int32_t e = plat::regQueryValueRaw(handle_, value, &out->type, &out->data);
   if (e == static_cast<std::int32_t>(plat::kErrorFileNotFound)) {
     *out = RegistryValue();
     return true;
@@ -241,7 +245,7 @@ bool RegistryKey::readValue(const std::string& value, RegistryValue* out) {
 bool RegistryKey::writeValue(const std::string& value, const RegistryValue& data) {
   if (!handle_) return report(static_cast<std::int32_t>(plat::kErrorInvalidHandle), 0);
   if (!data.present) return report(deleteIfPresent(handle_, value), 0);
-  return report(plat::regSetValueEx(handle_, value, data.type, data.data), 0);
+  return report(plat::regSetValueRaw(handle_, value, data.type, data.data), 0);
 }
 
 bool RegistryKey::writeText(const std::string& value, const std::string& text, std::uint32_t options) {

@@ -36,7 +36,8 @@ struct RegistryData {
   std::uint32_t number = 0;
 };
 
-// A value as stored: its type and raw data (texts without their terminator).
+// A value as stored: its type and its data byte for byte (a text with its
+// terminator, when it has one, and any zero bytes inside it).
 // `present` false: there was no such value.
 struct RegistryValue {
   bool present = false;
@@ -45,6 +46,9 @@ struct RegistryValue {
   bool operator==(const RegistryValue& o) const {
     return present == o.present && (!present || (type == o.type && data == o.data));
   }
+  // True for a REG_SZ value that is `text` as the product writes it: with
+  // the terminator the system adds, or (the fake registry) without one.
+  bool holdsText(const std::string& text) const;
 };
 
 // A key path that names a key below a root and nothing wider: not blank,
@@ -61,6 +65,11 @@ bool SplitRegistryPath(const std::string& path, plat::KeyHandle* root, std::stri
 bool SplitValuePath(const std::string& path, std::string* keyPath, std::string* valueName);
 // "HKEY_LOCAL_MACHINE\" and so on; "" for a handle that is no root.
 std::string RootDisplayName(plat::KeyHandle root);
+// "HKLM", "HKCU", "HKCR", "HKU", "HKCC": a root in the uninstall record's
+// lines; "" for HKEY_DYN_DATA and a handle that is no root. RootFromCode
+// takes exactly these (letter case counts) and gives false for the rest.
+std::string RootCode(plat::KeyHandle root);
+bool RootFromCode(const std::string& code, plat::KeyHandle* root);
 // The number of a type-4 registry entry: an optional sign and decimal
 // digits, nothing skipped; no digits give 0.
 std::uint32_t RegistryEntryNumber(const std::string& text);
@@ -108,11 +117,12 @@ class RegistryKey {
   bool readText(const std::string& value, std::string* out, const std::string& fallback = "");
   bool readNumber(const std::string& value, std::uint32_t* out, std::uint32_t fallback = 0);
   bool readList(const std::string& value, std::vector<std::string>* out);
-  // The value with its type; a missing value gives `present` false and
+  // The value with its type and exact bytes, for a value of someone else's
+  // that is saved to be put back; a missing value gives `present` false and
   // true. False when it could not be read.
   bool readValue(const std::string& value, RegistryValue* out);
-  // Stores type and data as they are; a value that is not `present` is
-  // deleted (a missing one counts as deleted).
+  // Stores type and data exactly as they are (no terminator added); a value
+  // that is not `present` is deleted (a missing one counts as deleted).
   bool writeValue(const std::string& value, const RegistryValue& data);
 
   bool writeText(const std::string& value, const std::string& text, std::uint32_t options = 0);

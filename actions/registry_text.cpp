@@ -12,14 +12,18 @@ struct Root {
   const char* prefix;
   plat::KeyHandle handle;
   const char* displayName;
+  // The root in the uninstall record's RegistryChanges lines; none for
+  // HKEY_DYN_DATA, which the system makes anew at every start, so that
+  // nothing in it is recorded to be put back.
+  const char* code;
 };
 const Root kRoots[] = {
-    {"\\HKLM\\", plat::kHkeyLocalMachine, "HKEY_LOCAL_MACHINE\\"},
-    {"\\HKCU\\", plat::kHkeyCurrentUser, "HKEY_CURRENT_USER\\"},
-    {"\\HKCR\\", plat::kHkeyClassesRoot, "HKEY_CLASSES_ROOT\\"},
-    {"\\HKU\\", plat::kHkeyUsers, "HKEY_USERS\\"},
-    {"\\HKCC\\", plat::kHkeyCurrentConfig, "HKEY_CURRENT_CONFIG\\"},
-    {"\\HKDD\\", kHkeyDynData, "HKEY_DYN_DATA\\"},
+    {"\\HKLM\\", plat::kHkeyLocalMachine, "HKEY_LOCAL_MACHINE\\", "HKLM"},
+    {"\\HKCU\\", plat::kHkeyCurrentUser, "HKEY_CURRENT_USER\\", "HKCU"},
+    {"\\HKCR\\", plat::kHkeyClassesRoot, "HKEY_CLASSES_ROOT\\", "HKCR"},
+    {"\\HKU\\", plat::kHkeyUsers, "HKEY_USERS\\", "HKU"},
+    {"\\HKCC\\", plat::kHkeyCurrentConfig, "HKEY_CURRENT_CONFIG\\", "HKCC"},
+    {"\\HKDD\\", kHkeyDynData, "HKEY_DYN_DATA\\", ""},
 };
 
 bool startsWithIgnoringCase(const std::string& text, const char* prefix) {
@@ -70,6 +74,21 @@ std::string RootDisplayName(plat::KeyHandle root) {
   for (const Root& r : kRoots)
     if (r.handle == root) return r.displayName;
   return std::string();
+}
+
+std::string RootCode(plat::KeyHandle root) {
+  for (const Root& r : kRoots)
+    if (r.handle == root) return r.code;
+  return std::string();
+}
+
+bool RootFromCode(const std::string& code, plat::KeyHandle* root) {
+  for (const Root& r : kRoots) {
+    if (code.empty() || code != r.code) continue;
+    *root = r.handle;
+    return true;
+  }
+  return false;
 }
 
 std::uint32_t RegistryEntryNumber(const std::string& text) {

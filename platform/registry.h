@@ -50,7 +50,16 @@ std::int32_t regCloseKey(KeyHandle key);
 // to the first zero byte, whether or not the writer stored a terminator
 // (Windows keeps what was written; Wine adds one).
 std::int32_t regQueryValueEx(KeyHandle key, const std::string& name, std::uint32_t* type, std::string* data);
+// The same call with every type's data exactly as stored, terminators and
+// zero bytes inside a text included: for a value of another program that
+// is saved to be put back later.
+std::int32_t regQueryValueRaw(KeyHandle key, const std::string& name, std::uint32_t* type, std::string* data);
+// Stores `data` with its size. For a text without a terminating zero the
+// system adds one (the product's own texts are written so).
 std::int32_t regSetValueEx(KeyHandle key, const std::string& name, std::uint32_t type, const std::string& data);
+// Stores exactly `data`, no terminator added: puts back what
+// regQueryValueRaw read.
+std::int32_t regSetValueRaw(KeyHandle key, const std::string& name, std::uint32_t type, const std::string& data);
 std::int32_t regDeleteValue(KeyHandle key, const std::string& name);
 // Deletes a key without sub-keys (RegDeleteKeyA, or RegDeleteKeyExA with the
 // view bits of `access` when they are set).

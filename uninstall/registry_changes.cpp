@@ -7,32 +7,14 @@
 #include "actions/folder_variables.h"
 #include "actions/fonts.h"
 #include "platform/registry.h"
+#include "platform/system.h"
+#include "sg_core/file_tests.h"
 #include "sg_core/paths.h"
 #include "sg_core/remove_rename.h"
 
 std::string registryChangeLines;
 
 namespace {
-
-const char* const kRootCodes[] = {"HKLM", "HKCU", "HKCR", "HKU", "HKCC"};
-
-std::string rootCode(plat::KeyHandle root) {
-  for (const char* code : kRootCodes) {
-    plat::KeyHandle handle = 0;
-    std::string rest;
-    if (SplitRegistryPath(std::string("\\") + code + "\\", &handle, &rest) && handle == root) return code;
-  }
-  return std::string();
-}
-
-bool rootOf(const std::string& code, plat::KeyHandle* root) {
-  for (const char* known : kRootCodes) {
-    if (code != known) continue;
-    std::string rest;
-    return SplitRegistryPath("\\" + code + "\\", root, &rest);
-  }
-  return false;
-}
 
 std::string hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -102,18 +84,38 @@ bool plainFileName(const std::string& name) {
   return !IsBlankName(name) && name.find_first_of("\\/:") == std::string::npos && name != "." && name != "..";
 }
 
-void undoValue(const RegistryChange& change) {
+// Each undo is true when nothing of the change is left to do.
+bool undoValue(const RegistryChange& change) {
   RegistryKey key;
   if (key.open(change.root, change.key, kRegOpenExisting, plat::kKeyRead | plat::kKeyWrite) == kRegOpenFailed)
-    return;  // the key is gone: nothing of ours is left in it
-  key.writeValue(change.name, change.before);
+    return plat::getLastError() == plat::kErrorFileNotFound;  // a key that is gone holds nothing of ours
+  return key.writeValue(change.name, change.before);
 }
 
-void undoFontFile(const std::string& fileName) {
+// True when `key` is `parent` or lies below it.
+bool within(const std::string& key, const std::string& parent) {
+  return key.size() >= parent.size() && EqualsIgnoringCase(key.substr(0, parent.size()), parent) &&
+         (key.size() == parent.size() || key[parent.size()] == '\\');
+}
+
+// `left`: the changes not undone so far, all of them deeper in the list.
+bool undoCreatedKey(const RegistryChange& change, const std::vector<RegistryChange>& left) {
+  const int result = DeleteRegistryKey(change.root, change.key, kRegOnlyWhenEmpty);
+  if (result != kRegKeyNotEmpty) return result != kRegKeyFailed;
+  // A key that holds something else by now is another's too and stays;
+  // one that still holds a change of ours to undo is tried again with it.
+  for (const RegistryChange& pending : left)
+    if (pending.kind != RegistryChange::kFontFile && pending.root == change.root && within(pending.key, change.key))
+      return false;
+  return true;
+}
+
+bool undoFontFile(const std::string& fileName) {
   std::string fontDir = "%FontDir%";
   ExpandFolderVariables(fontDir);
   RemoveFontResourceFile(fileName);
-  RemoveFile(JoinPath(fontDir, fileName));
+  const std::string path = JoinPath(fontDir, fileName);
+  return RemoveFile(path) || !FileExists(path);
 }
 
 }  // namespace
@@ -121,12 +123,12 @@ void undoFontFile(const std::string& fileName) {
 std::string registryChangeLine(const RegistryChange& change) {
   switch (change.kind) {
     case RegistryChange::kValue: {
-      std::string line = "value " + rootCode(change.root) + " " + hex(change.key) + " " + hex(change.name) + " ";
+      std::string line = "value " + RootCode(change.root) + " " + hex(change.key) + " " + hex(change.name) + " ";
       if (!change.before.present) return line + "-";
       return line + std::to_string(change.before.type) + " " + hex(change.before.data);
     }
     case RegistryChange::kCreatedKey:
-      return "key " + rootCode(change.root) + " " + hex(change.key);
+      return "key " + RootCode(change.root) + " " + hex(change.key);
     case RegistryChange::kFontFile:
       return "fontfile " + hex(change.name);
   }
@@ -140,7 +142,7 @@ bool parseRegistryChange(const std::string& line, RegistryChange* out) {
     out->kind = RegistryChange::kFontFile;
     return unhex(f[1], &out->name) && plainFileName(out->name);
   }
-  if (f.size() < 3 || !rootOf(f[1], &out->root) || !unhex(f[2], &out->key) || !IsSafeKeyPath(out->key))
+  if (f.size() < 3 || !RootFromCode(f[1], &out->root) || !unhex(f[2], &out->key) || !IsSafeKeyPath(out->key))
     return false;
   if (f[0] == "key" && f.size() == 3) {
     out->kind = RegistryChange::kCreatedKey;
@@ -182,7 +184,7 @@ void recordValueBefore(plat::KeyHandle root, const std::string& key, const std::
   change.key = key;
   change.name = name;
   change.before = before;
-  if (IsSafeKeyPath(key) && !rootCode(root).empty()) add(change);
+  if (IsSafeKeyPath(key) && !RootCode(root).empty()) add(change);
 }
 
 void recordCreatedKey(plat::KeyHandle root, const std::string& key) {
@@ -190,7 +192,7 @@ void recordCreatedKey(plat::KeyHandle root, const std::string& key) {
   change.kind = RegistryChange::kCreatedKey;
   change.root = root;
   change.key = key;
-  if (IsSafeKeyPath(key) && !rootCode(root).empty()) add(change);
+  if (IsSafeKeyPath(key) && !RootCode(root).empty()) add(change);
 }
 
 void recordFontFile(const std::string& fileName) {
@@ -210,11 +212,12 @@ int openRecordingCreatedKeys(RegistryKey& key, plat::KeyHandle root, const std::
       end = subKey.find('\\', end + 1);
       std::string prefix = subKey.substr(0, end);
       plat::KeyHandle probe = 0;
-      if (plat::regOpenKeyEx(root, prefix, plat::kKeyQueryValue, &probe) == 0) {
-        plat::regCloseKey(probe);
-      } else {
-        missing.push_back(prefix);
-      }
+      const std::int32_t e = plat::regOpenKeyEx(root, prefix, plat::kKeyQueryValue, &probe);
+      if (e == 0) plat::regCloseKey(probe);
+      // Only a key that is not there is ours once made: one the probe may
+      // not open (access denied) is another's, and would otherwise be
+      // deleted at uninstall once it is empty.
+      if (e == static_cast<std::int32_t>(plat::kErrorFileNotFound)) missing.push_back(prefix);
     }
   }
   int opened = key.open(root, subKey, 0, access);
@@ -223,23 +226,28 @@ int openRecordingCreatedKeys(RegistryKey& key, plat::KeyHandle root, const std::
   return opened;
 }
 
-bool undoRegistryChanges(const std::vector<std::string>& lines) {
-  bool fontRemoved = false;
+std::vector<std::string> undoRegistryChanges(const std::vector<std::string>& lines, bool* fontRemoved) {
+  std::vector<std::string> left;
+  std::vector<RegistryChange> pending;
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
     RegistryChange change;
     if (!parseRegistryChange(*line, &change)) continue;
+    bool done = false;
     switch (change.kind) {
       case RegistryChange::kValue:
-        undoValue(change);
+        done = undoValue(change);
         break;
       case RegistryChange::kCreatedKey:
-        DeleteRegistryKey(change.root, change.key, kRegOnlyWhenEmpty);
+        done = undoCreatedKey(change, pending);
         break;
       case RegistryChange::kFontFile:
-        undoFontFile(change.name);
-        fontRemoved = true;
+        done = undoFontFile(change.name);
+        if (fontRemoved) *fontRemoved = true;
         break;
     }
+    if (done) continue;
+    left.insert(left.begin(), *line);
+    pending.push_back(change);
   }
-  return fontRemoved;
+  return left;
 }

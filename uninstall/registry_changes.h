@@ -61,8 +61,11 @@ int openRecordingCreatedKeys(RegistryKey& key, plat::KeyHandle root, const std::
                              std::uint32_t access);
 
 // The uninstaller's side: undoes the changes in reverse order. Values get
-// their type and data back (or go, when there was none), created keys go
-// when they are empty, listed font files are unloaded and deleted. Lines
-// whose key path is empty or has empty parts are refused. True when a
-// font file was removed.
-bool undoRegistryChanges(const std::vector<std::string>& lines);
+// their type and exact data back (or go, when there was none), created
+// keys go when they are empty, listed font files are unloaded and deleted.
+// Lines whose key path is empty or has empty parts are refused (and
+// dropped). Returns the lines that could not be undone (a value that could
+// not be written, a key or file that could not be deleted, a created key
+// that still holds one of those), in their order, for a later run to try
+// again; `fontRemoved` (may be null) is set when a font file was handled.
+std::vector<std::string> undoRegistryChanges(const std::vector<std::string>& lines, bool* fontRemoved = nullptr);

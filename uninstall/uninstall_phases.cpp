@@ -39,8 +39,9 @@ bool restoreDefault(KeyHandle key, const BackupNames& names, bool blankToo = fal
   for (const std::string& name : names) {
     std::uint32_t type = 0;
     std::string backup;
-    if (plat::regQueryValueEx(key, name, &type, &backup) != 0 || (!blankToo && isBlank(backup))) continue;
-    plat::regSetValueEx(key, "", type, backup);
+    // Byte for byte: the backup is another program's value as it was.
+    if (plat::regQueryValueRaw(key, name, &type, &backup) != 0 || (!blankToo && isBlank(backup.c_str()))) continue;
+    plat::regSetValueRaw(key, "", type, backup);
     plat::regDeleteValue(key, name);
     return true;
   }

@@ -311,10 +311,17 @@ bool uninstallProduct(const std::string& name) {
   // Values the installation wrote outside the product's keys (the author's
   // entries, fonts registered under a name that was already there) get
   // back what they held, and the keys made for them go.
+  // What could not be undone stays in the record (kept by the error) for
+  // a later run to try again.
   std::string changes = readRecordText(run.record, kRegistryChangesValue);
   if (!changes.empty()) {
-    if (undoRegistryChanges(registryChangeList(changes))) BroadcastFontChange();
-    plat::regDeleteValue(run.record, kRegistryChangesValue);
+    bool fontRemoved = false;
+    std::vector<std::string> left = undoRegistryChanges(registryChangeList(changes), &fontRemoved);
+    if (fontRemoved) BroadcastFontChange();
+    std::string rest;
+    for (const std::string& line : left) rest += line + "\r\n";
+    RegWriteText(run.record, kRegistryChangesValue, rest, kRegEmptyDeletes);
+    if (!left.empty()) errorText += "REGISTRY ERROR:  Unable to restore the registry values the installation changed.\r\n\r\n";
   }
   status(68);
   SetProgressPosition(5);

@@ -297,20 +297,33 @@ std::int32_t regCloseKey(KeyHandle key) {
   return state().keys.erase(key) ? 0 : static_cast<std::int32_t>(kErrorInvalidHandle);
 }
 
-std::int32_t regQueryValueEx(KeyHandle h, const std::string& name, std::uint32_t* type, std::string* data) {
+namespace {
+
+std::int32_t queryValue(KeyHandle h, const std::string& name, std::uint32_t* type, std::string* data, bool asText) {
   RegKeyPtr key;
   std::uint32_t access = 0;
   if (std::int32_t e = keyOf(h, &key, &access)) return e;
   if (!(access & kKeyQueryValue)) return kErrorAccessDenied;
+  // Both reads are the same system call: one injected failure hits either.
   if (std::uint32_t e = injectedCode("regQueryValueEx", subjectOf(key, name))) return static_cast<std::int32_t>(e);
   RegValue* v = findValue(*key, name);
   if (!v) return kErrorFileNotFound;
   if (type) *type = v->type;
   if (data) {
     *data = v->data;
-    if (v->type == kRegSz || v->type == kRegExpandSz) data->resize(std::strlen(data->c_str()));
+    if (asText && (v->type == kRegSz || v->type == kRegExpandSz)) data->resize(std::strlen(data->c_str()));
   }
   return 0;
+}
+
+}  // namespace
+
+std::int32_t regQueryValueEx(KeyHandle h, const std::string& name, std::uint32_t* type, std::string* data) {
+  return queryValue(h, name, type, data, true);
+}
+
+std::int32_t regQueryValueRaw(KeyHandle h, const std::string& name, std::uint32_t* type, std::string* data) {
+  return queryValue(h, name, type, data, false);
 }
 
 std::int32_t regSetValueEx(KeyHandle h, const std::string& name, std::uint32_t type, const std::string& data) {
@@ -326,6 +339,11 @@ std::int32_t regSetValueEx(KeyHandle h, const std::string& name, std::uint32_t t
     key->values.push_back(RegValue{name, type, data});
   }
   return 0;
+}
+
+// The fake keeps every value's bytes as given, so both writes store alike.
+std::int32_t regSetValueRaw(KeyHandle h, const std::string& name, std::uint32_t type, const std::string& data) {
+  return regSetValueEx(h, name, type, data);
 }
 
 std::int32_t regDeleteValue(KeyHandle h, const std::string& name) {

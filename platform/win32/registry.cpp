@@ -11,6 +11,31 @@ namespace {
 
 HKEY key(KeyHandle k) { return reinterpret_cast<HKEY>(k); }
 
+std::int32_t queryValue(KeyHandle k, const std::string& name, std::uint32_t* type, std::string* data, bool asText) {
+  DWORD t = 0, size = 0;
+  LONG r = RegQueryValueExA(key(k), name.c_str(), nullptr, &t, nullptr, &size);
+  // The value may grow between the two calls; ask again then.
+  for (int attempt = 0; r == ERROR_SUCCESS && attempt < 8; ++attempt) {
+    std::vector<BYTE> buffer(size + 1);
+    DWORD got = size;
+    r = RegQueryValueExA(key(k), name.c_str(), nullptr, &t, buffer.data(), &got);
+    if (r == ERROR_MORE_DATA) {
+      size = got > size ? got : size * 2 + 16;
+      r = ERROR_SUCCESS;
+      continue;
+    }
+    if (r == ERROR_SUCCESS) {
+      if (type) *type = t;
+      if (data) {
+        data->assign(reinterpret_cast<const char*>(buffer.data()), got);
+        if (asText && (t == REG_SZ || t == REG_EXPAND_SZ)) data->resize(std::strlen(data->c_str()));
+      }
+    }
+    return r;
+  }
+  return r;
+}
+
 }  // namespace
 
 std::int32_t regOpenKeyEx(KeyHandle parent, const std::string& subKey, std::uint32_t access, KeyHandle* out) {
@@ -35,33 +60,25 @@ std::int32_t regCreateKeyEx(KeyHandle parent, const std::string& subKey, std::ui
 std::int32_t regCloseKey(KeyHandle k) { return RegCloseKey(key(k)); }
 
 std::int32_t regQueryValueEx(KeyHandle k, const std::string& name, std::uint32_t* type, std::string* data) {
-  DWORD t = 0, size = 0;
-  LONG r = RegQueryValueExA(key(k), name.c_str(), nullptr, &t, nullptr, &size);
-  // The value may grow between the two calls; ask again then.
-  for (int attempt = 0; r == ERROR_SUCCESS && attempt < 8; ++attempt) {
-    std::vector<BYTE> buffer(size + 1);
-    DWORD got = size;
-    r = RegQueryValueExA(key(k), name.c_str(), nullptr, &t, buffer.data(), &got);
-    if (r == ERROR_MORE_DATA) {
-      size = got > size ? got : size * 2 + 16;
-      r = ERROR_SUCCESS;
-      continue;
-    }
-    if (r == ERROR_SUCCESS) {
-      if (type) *type = t;
-      if (data) {
-        data->assign(reinterpret_cast<const char*>(buffer.data()), got);
-        if (t == REG_SZ || t == REG_EXPAND_SZ) data->resize(std::strlen(data->c_str()));
-      }
-    }
-    return r;
-  }
-  return r;
+  return queryValue(k, name, type, data, true);
+}
+
+std::int32_t regQueryValueRaw(KeyHandle k, const std::string& name, std::uint32_t* type, std::string* data) {
+  return queryValue(k, name, type, data, false);
 }
 
 std::int32_t regSetValueEx(KeyHandle k, const std::string& name, std::uint32_t type, const std::string& data) {
   return RegSetValueExA(key(k), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
                         static_cast<DWORD>(data.size()));
+}
+
+std::int32_t regSetValueRaw(KeyHandle k, const std::string& name, std::uint32_t type, const std::string& data) {
+  // RegSetValueExA counts a terminator the caller left out when the byte
+  // after the text is a zero (as it always is after a std::string's data):
+  // a byte that is not zero there keeps the size as given.
+  std::vector<BYTE> buffer(data.begin(), data.end());
+  buffer.push_back(1);
+  return RegSetValueExA(key(k), name.c_str(), 0, type, buffer.data(), static_cast<DWORD>(data.size()));
 }
 
 std::int32_t regDeleteValue(KeyHandle k, const std::string& name) { return RegDeleteValueA(key(k), name.c_str()); }

@@ -308,6 +308,39 @@ TEST_F(PlatformRegistry, ValuesKeepTypesAndBytes) {
   EXPECT_EQ(regDeleteValue(key, "missing"), kErrorFileNotFound);
 }
 
+// What another program stored comes back, and goes back, byte for byte:
+// a text's terminator, or the lack of one, and zero bytes inside it.
+TEST_F(PlatformRegistry, RawValuesKeepEveryByte) {
+  const struct {
+    const char* name;
+    std::uint32_t type;
+    std::string data;
+    const char* text;  // what the text read gives
+  } cases[] = {
+      {"terminated", kRegSz, std::string("theirs\0", 7), "theirs"},
+      {"inner zeros", kRegSz, std::string("a\0b\0", 4), "a"},
+      {"bare", kRegSz, "no terminator", "no terminator"},
+      {"expand", kRegExpandSz, std::string("%TEMP%\0", 7), "%TEMP%"},
+      {"empty", kRegSz, "", ""},
+      {"multi", kRegMultiSz, std::string("a\0b\0\0", 5), nullptr},
+      {"bytes", kRegBinary, std::string("\x00\xff\x00", 3), nullptr},
+  };
+  for (auto& c : cases) ASSERT_EQ(regSetValueRaw(key, c.name, c.type, c.data), 0) << c.name;
+  for (auto& c : cases) {
+    std::uint32_t type = 0;
+    std::string data;
+    ASSERT_EQ(regQueryValueRaw(key, c.name, &type, &data), 0) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(data, c.data) << c.name;
+    if (!c.text) continue;
+    ASSERT_EQ(regQueryValueEx(key, c.name, &type, &data), 0) << c.name;
+    EXPECT_EQ(data, c.text) << c.name;
+  }
+  std::uint32_t type = 0;
+  std::string data;
+  EXPECT_EQ(regQueryValueRaw(key, "missing", &type, &data), kErrorFileNotFound);
+}
+
 TEST_F(PlatformRegistry, KeysOpenCreateAndDelete) {
   KeyHandle sub = 0;
   std::uint32_t disposition = 0;

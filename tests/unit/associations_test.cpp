@@ -3,6 +3,7 @@
 #include "actions/associations.h"
 
 #include "actions/registry_key.h"
+#include "platform/registry.h"
 #include "uninstall/uninstall_data.h"
 #include "tests/unit/actions_fixture.h"
 
@@ -58,6 +59,37 @@ TEST_F(Associations, BackupIsWrittenOnceAndOnlyForADifferentValue) {
   ASSERT_TRUE(fake::regValue("HKCR\\.dmo", "Demo Backup", nullptr, &backup));
   EXPECT_EQ(backup, "Other.Type");
   EXPECT_FALSE(fake::regValue("HKCR\\Demo.Document\\shell\\open\\command", "Demo Backup", nullptr, nullptr));
+}
+
+// The system adds a terminator to the texts the product writes: such a
+// value is ours and gets no backup. Another's value is backed up byte for
+// byte, its terminator and type included.
+TEST_F(Associations, BackupsAreExactAndOurTerminatedValueIsOurs) {
+  const struct {
+    std::uint32_t type;
+    std::string before;
+    bool backedUp;
+  } cases[] = {
+      {plat::kRegSz, std::string("Demo.Document\0", 14), false},
+      {plat::kRegSz, "Demo.Document", false},
+      {plat::kRegSz, std::string("Demo.Document\0x", 15), true},
+      {plat::kRegSz, std::string("Other\0", 6), true},
+      {plat::kRegExpandSz, "Demo.Document", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    fake::reset();
+    SetUp();
+    fake::regPut("HKCR\\.dmo", "", c.type, c.before);
+    settings.FileAssociations = {association(".dmo", "Demo.Document")};
+    RegisterAssociations();
+    std::uint32_t type = 0;
+    std::string backup;
+    EXPECT_EQ(fake::regValue("HKCR\\.dmo", "Demo Backup", &type, &backup), c.backedUp);
+    if (!c.backedUp) continue;
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(backup, c.before);
+  }
 }
 
 // A verb of an existing type keeps its menu text in the backup too.

@@ -2,6 +2,7 @@
 // refused, and what recording and undoing do on the fake registry.
 #include "uninstall/registry_changes.h"
 
+#include "actions/registry_entry.h"
 #include "platform/registry.h"
 #include "tests/unit/actions_fixture.h"
 #include "uninstall/record.h"
@@ -129,6 +130,100 @@ TEST_F(RegistryChanges, CreatedKeyWithOthersValuesStays) {
   undoRegistryChanges(lines);
   EXPECT_FALSE(fake::regKeyExists("HKLM\\Software\\New\\Deeper"));
   EXPECT_TRUE(fake::regValue("HKLM\\Software\\New", "later", nullptr, nullptr));
+}
+
+// Another program's value is saved and put back byte for byte: a text's
+// terminator, or the lack of one, and zero bytes inside it are part of it.
+TEST_F(RegistryChanges, OthersValuesComeBackByteForByte) {
+  const struct {
+    const char* name;
+    std::uint32_t type;
+    std::string data;
+  } cases[] = {
+      {"terminated", plat::kRegSz, std::string("theirs\0", 7)},
+      {"inner zeros", plat::kRegSz, std::string("a\0b\0", 4)},
+      {"expand", plat::kRegExpandSz, std::string("%SystemRoot%\\x.ico,1\0", 20)},
+      {"bare", plat::kRegExpandSz, "%x%"},
+      {"empty", plat::kRegSz, ""},
+      {"bytes", plat::kRegBinary, std::string("\0\x01\0", 3)},
+  };
+  plat::KeyHandle record = 0;
+  ASSERT_EQ(plat::regCreateKeyEx(plat::kHkeyLocalMachine, "Software\\Record", plat::kKeyAllAccess, &record, nullptr),
+            0);
+  for (const auto& c : cases) {
+    fake::regPut("HKLM\\Software\\Other", c.name, c.type, c.data);
+    UninstallData entry{std::string("\\HKLM\\Software\\Other\\") + c.name, 1, "ours"};
+    ASSERT_TRUE(StoreRegistryEntry(record, entry)) << c.name;
+  }
+  plat::regCloseKey(record);
+  std::vector<std::string> lines = registryChangeList(registryChangeLines);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    RegistryChange read;
+    ASSERT_TRUE(parseRegistryChange(lines[i], &read)) << lines[i];
+    EXPECT_EQ(read.before, (RegistryValue{true, cases[i].type, cases[i].data})) << cases[i].name;
+  }
+  EXPECT_TRUE(undoRegistryChanges(lines).empty());
+  for (const auto& c : cases) {
+    std::uint32_t type = 0;
+    std::string data;
+    ASSERT_TRUE(fake::regValue("HKLM\\Software\\Other", c.name, &type, &data)) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(data, c.data) << c.name;
+  }
+}
+
+// A key that is there but may not be opened (access denied) is another's:
+// only the one below it that the installation made is recorded, and the
+// undo leaves the other's key even when it is empty.
+TEST_F(RegistryChanges, KeyTheProbeMayNotOpenIsNotRecordedAsCreated) {
+  plat::KeyHandle locked = 0;
+  ASSERT_EQ(plat::regCreateKeyEx(plat::kHkeyLocalMachine, "Software\\Locked", plat::kKeyAllAccess, &locked, nullptr),
+            0);
+  plat::regCloseKey(locked);
+  fake::failOnExactly("regOpenKeyEx", "HKLM\\Software\\Locked", plat::kErrorAccessDenied);
+  RegistryKey key;
+  ASSERT_NE(openRecordingCreatedKeys(key, plat::kHkeyLocalMachine, "Software\\Locked\\New", plat::kKeyAllAccess),
+            kRegOpenFailed);
+  key.closeAll();
+  fake::clearFailures();
+  EXPECT_EQ(registryChangeLines, "key HKLM x536F6674776172655C4C6F636B65645C4E6577\r\n");
+  EXPECT_TRUE(undoRegistryChanges(registryChangeList(registryChangeLines)).empty());
+  EXPECT_FALSE(fake::regKeyExists("HKLM\\Software\\Locked\\New"));
+  EXPECT_TRUE(fake::regKeyExists("HKLM\\Software\\Locked"));
+}
+
+// What cannot be undone now comes back, in the list's order, for a later
+// run: a value that could not be written or deleted, and the created key
+// that still holds one of them. The rest is done and not listed again.
+TEST_F(RegistryChanges, WhatCouldNotBeUndoneIsReturned) {
+  fake::regPutString("HKLM\\Software\\Other", "Path", "ours");
+  fake::regPutString("HKLM\\Software\\Other", "Done", "ours");
+  fake::regPutString("HKLM\\Software\\New\\Deeper", "V", "ours");
+  plat::KeyHandle empty = 0;
+  ASSERT_EQ(plat::regCreateKeyEx(plat::kHkeyLocalMachine, "Software\\Empty", plat::kKeyAllAccess, &empty, nullptr), 0);
+  plat::regCloseKey(empty);
+  recordCreatedKey(plat::kHkeyLocalMachine, "Software\\Empty");
+  recordCreatedKey(plat::kHkeyLocalMachine, "Software\\New");
+  recordCreatedKey(plat::kHkeyLocalMachine, "Software\\New\\Deeper");
+  recordValueBefore(plat::kHkeyLocalMachine, "Software\\New\\Deeper", "V", RegistryValue());
+  recordValueBefore(plat::kHkeyLocalMachine, "Software\\Other", "Path", RegistryValue{true, plat::kRegSz, "theirs"});
+  recordValueBefore(plat::kHkeyLocalMachine, "Software\\Other", "Done", RegistryValue{true, plat::kRegSz, "old"});
+  const std::vector<std::string> lines = registryChangeList(registryChangeLines);
+  ASSERT_EQ(lines.size(), 6u);
+  fake::failOn("regDeleteValue", "Software\\New\\Deeper\\V", plat::kErrorAccessDenied);
+  fake::failOn("regSetValueEx", "Software\\Other\\Path", plat::kErrorAccessDenied);
+  const std::vector<std::string> left = undoRegistryChanges(lines);
+  EXPECT_EQ(left, (std::vector<std::string>{lines[1], lines[2], lines[3], lines[4]}));
+  EXPECT_FALSE(fake::regKeyExists("HKLM\\Software\\Empty"));
+  std::string data;
+  ASSERT_TRUE(fake::regValue("HKLM\\Software\\Other", "Done", nullptr, &data));
+  EXPECT_EQ(data, "old");
+  fake::clearFailures();
+  EXPECT_TRUE(undoRegistryChanges(left).empty());
+  EXPECT_FALSE(fake::regKeyExists("HKLM\\Software\\New"));
+  ASSERT_TRUE(fake::regValue("HKLM\\Software\\Other", "Path", nullptr, &data));
+  EXPECT_EQ(data, "theirs");
 }
 
 // The record step stores the lines last, after its own write outside the

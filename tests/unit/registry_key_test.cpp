@@ -50,6 +50,28 @@ TEST(RegistryPath, PrefixesAndFailures) {
   }
 }
 
+// The codes of the uninstall record's RegistryChanges lines: one per root
+// beside its prefix, exactly these letters, none for HKEY_DYN_DATA.
+TEST(RegistryPath, RootCodes) {
+  const struct {
+    plat::KeyHandle root;
+    const char* code;
+  } cases[] = {
+      {plat::kHkeyLocalMachine, "HKLM"}, {plat::kHkeyCurrentUser, "HKCU"}, {plat::kHkeyClassesRoot, "HKCR"},
+      {plat::kHkeyUsers, "HKU"},         {plat::kHkeyCurrentConfig, "HKCC"}, {kHkeyDynData, ""},
+      {0x1234u, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RootCode(c.root), c.code) << c.code;
+    plat::KeyHandle root = 0;
+    EXPECT_EQ(RootFromCode(c.code, &root), *c.code != '\0') << c.code;
+    if (*c.code) EXPECT_EQ(root, c.root) << c.code;
+  }
+  plat::KeyHandle root = 0;
+  for (const char* refused : {"hklm", "HKDD", "\\HKLM\\", "HKLMX", " HKLM"})
+    EXPECT_FALSE(RootFromCode(refused, &root)) << refused;
+}
+
 TEST(RegistryPath, ValuePathSplitsAtLastBackslash) {
   std::string key, name;
   EXPECT_TRUE(SplitValuePath("\\HKLM\\A\\B\\Value", &key, &name));

@@ -141,6 +141,15 @@ TEST_F(UndoRoundTrip, AssociationsGiveBackExactlyWhatWasThere) {
           return b;
         }()},
        nullptr},
+      {"another's texts stored with their terminator and zeros inside",
+       [] {
+         fake::regPut("HKCR\\.txt", "", plat::kRegSz, std::string("txtfile\0", 8));
+         fake::regPut("HKCR\\txtfile\\DefaultIcon", "", plat::kRegExpandSz,
+                      std::string("%SystemRoot%\\imageres.dll,-102\0", 31));
+         fake::regPut("HKCR\\txtfile\\shell\\open\\command", "", plat::kRegSz, std::string("a\0b\0", 4));
+         fake::regPut("HKCR\\txtfile\\shell\\open", "", plat::kRegSz, std::string("&Read\0", 6));
+       },
+       {association("txt", "", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
       {"installed twice over a reused type", otherProgramsTextType,
        {association("cfx", "!txtfile", "%InstallDir%\\demo.exe,1", 1)}, kSame},
       {"installed twice, all new", [] {}, {association("dmo", "Demo.Document", "i.ico", 1)}, kSame},
@@ -279,6 +288,13 @@ TEST_F(UndoRoundTrip, RegistryEntriesOutsideTheProductGiveBackTheirValues) {
         entry("\\HKLM\\Software\\Other\\Gone", 1, ""), entry("\\HKLM\\Software\\Other\\Bytes", 4, "0"),
         entry("\\hklm\\Software\\Other\\", 1, "default")},
        false},
+      {"another's texts stored with their terminator and zeros inside",
+       [] {
+         fake::regPut("HKLM\\Software\\Other", "Path", plat::kRegExpandSz, std::string("%x%\0", 4));
+         fake::regPut("HKLM\\Software\\Other", "List", plat::kRegSz, std::string("a\0b\0", 4));
+       },
+       {entry("\\HKLM\\Software\\Other\\Path", 1, "C:\\App"), entry("\\HKLM\\Software\\Other\\List", 1, "x")},
+       false},
       {"installed twice", [] { fake::regPutString("HKLM\\Software\\Other", "Path", "theirs"); },
        {entry("\\HKLM\\Software\\Other\\Path", 1, "ours"), entry("\\HKLM\\Software\\Other\\New\\V", 1, "ours")},
        true},
@@ -319,6 +335,9 @@ TEST_F(UndoRoundTrip, FontsRegisteredBeforeKeepTheirRegistrationAndFile) {
          fake::putFile(std::string(kFontDir) + "Demo.ttf", "theirs");
        },
        "Demo.ttf", false, false},
+      {"a name registered before, stored with a terminator",
+       [] { fake::regPut(kFontsKey, "Demo Sans (TrueType)", plat::kRegSz, std::string("Other.ttf\0", 10)); },
+       "Demo.ttf", false, true},
       {"a name registered before, to a file that was not there",
        [] { fake::regPutString(kFontsKey, "Demo Sans (TrueType)", "Demo.ttf"); }, "Demo.ttf", false, true},
       {"a file that was there under no name", [] { fake::putFile(std::string(kFontDir) + "Demo.ttf", "theirs"); },

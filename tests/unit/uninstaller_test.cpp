@@ -358,6 +358,36 @@ TEST_F(UninstallerTest, RegistryChangesAreUndone) {
   EXPECT_NE(std::find(calls.begin(), calls.end(), "removeFontResource Demo.ttf"), calls.end());
 }
 
+// A change that cannot be undone stays in the record, with the error that
+// keeps the record, and a later run puts it back; the others are done once.
+TEST_F(UninstallerTest, RegistryChangesNotUndoneStayForTheNextRun) {
+  fake::regPutString("HKLM\\Software\\Other", "Path", "ours");
+  fake::regPutString("HKLM\\Software\\Other", "Mine", "ours");
+  registryChangeLines.clear();
+  const RegistryValue theirs{true, plat::kRegExpandSz, std::string("%x%\0", 4)};
+  recordValueBefore(plat::kHkeyLocalMachine, "Software\\Other", "Path", theirs);
+  recordValueBefore(plat::kHkeyLocalMachine, "Software\\Other", "Mine", RegistryValue());
+  const std::string failing = registryChangeList(registryChangeLines)[0];
+  fake::regPutString(kRecord, "RegistryChanges", registryChangeLines);
+  registryChangeLines.clear();
+  fake::failOn("regSetValueEx", "Software\\Other\\Path", plat::kErrorAccessDenied);
+  EXPECT_FALSE(uninstallProduct("Demo"));
+  EXPECT_NE(errorText.find("REGISTRY ERROR:"), std::string::npos) << errorText;
+  std::string left;
+  ASSERT_TRUE(fake::regValue(kRecord, "RegistryChanges", nullptr, &left));
+  EXPECT_EQ(left, failing + "\r\n");
+  EXPECT_FALSE(fake::regValue("HKLM\\Software\\Other", "Mine", nullptr, nullptr));
+  fake::clearFailures();
+  errorText.clear();
+  EXPECT_TRUE(uninstallProduct("Demo")) << errorText;
+  std::uint32_t type = 0;
+  std::string data;
+  ASSERT_TRUE(fake::regValue("HKLM\\Software\\Other", "Path", &type, &data));
+  EXPECT_EQ(type, theirs.type);
+  EXPECT_EQ(data, theirs.data);
+  EXPECT_FALSE(fake::regKeyExists(kRecord));
+}
+
 TEST(SelfDeletion, BatchTextLoopsRemovesFoldersAndItself) {
   EXPECT_EQ(selfDeletionBatch("C:\\App\\Data\\u.exe", "C:\\App", "Data", "C:\\Temp\\SGT1.bat"),
             ":Repeat\r\ndel \"C:\\App\\Data\\u.exe\"\r\nif exist \"C:\\App\\Data\\u.exe\" goto Repeat\r\n"
