@@ -37,6 +37,12 @@ bool disableWow64FsRedirection(std::uintptr_t* cookie);
 bool revertWow64FsRedirection(std::uintptr_t cookie);
 
 std::string expandEnvironmentStrings(const std::string& text);
+// `text`, given in the ANSI code page, in the OEM code page: the one the
+// command processor reads batch files in (MultiByteToWideChar with CP_ACP,
+// then WideCharToMultiByte with CP_OEMCP). False, `out` unchanged, when a
+// character has no exact OEM form (the default character or a look-alike
+// would stand in for it) or the conversion fails.
+bool ansiToOem(const std::string& text, std::string* out);
 // GetEnvironmentVariableA; false when the variable is not set.
 bool getEnvironmentVariable(const std::string& name, std::string* value);
 bool setEnvironmentVariable(const std::string& name, const std::string& value);

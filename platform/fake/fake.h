@@ -92,6 +92,9 @@ void makeFolder(const std::string& path);
 // missing: paths through the link reach the target's entries, while the
 // link itself is removed by removeDirectory whatever the target holds.
 void makeFolderLink(const std::string& link, const std::string& target);
+// The 8.3 form getShortPathName gives for an existing path; without one it
+// gives the path itself.
+void setShortName(const std::string& path, const std::string& shortName);
 bool exists(const std::string& path);
 bool isFolder(const std::string& path);
 // The file's content; empty when missing.

@@ -258,7 +258,8 @@ std::string getShortPathName(const std::string& path) {
   Path p;
   NodePtr node;
   if (!lookup(path, "getShortPathName", &p, &node)) return std::string();
-  return path;
+  auto it = state().shortNames.find(lower(path));
+  return it == state().shortNames.end() ? path : it->second;
 }
 
 std::string getWindowsDirectory() { return state().machine.windowsDir; }

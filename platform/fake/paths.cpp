@@ -246,6 +246,8 @@ void makeFolderLink(const std::string& link, const std::string& target) {
   node->linkTarget = testPath(target).display;
 }
 
+void setShortName(const std::string& path, const std::string& shortName) { state().shortNames[lower(path)] = shortName; }
+
 void putFile(const std::string& path, const std::string& data) {
   Path p = testPath(path);
   if (p.key.empty() || p.root) return;

@@ -140,6 +140,7 @@ struct State {
   std::vector<ShellNotify> shellNotifications;
   std::vector<std::string> recycledPaths;
   std::map<int, std::string> specialFolders;
+  std::map<std::string, std::string> shortNames;  // key lower case -> 8.3 form
   std::vector<std::string> systemCalls;
   std::vector<int> answers;
   std::vector<MessageBoxCall> messageBoxes;

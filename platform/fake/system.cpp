@@ -1,7 +1,9 @@
 // System information, environment, clock, last error and security of the
 // fake machine.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/fake/state.h"
 #include "platform/system.h"
@@ -123,6 +125,31 @@ std::string expandEnvironmentStrings(const std::string& text) {
     }
   }
   return out;
+}
+
+// ASCII stays; a few Latin-1 letters of the ANSI code page 1252 become
+// their code page 437 bytes, so a test can tell converted text from the
+// original; any other byte above 127 has no OEM form here.
+bool ansiToOem(const std::string& text, std::string* out) {
+  static const struct {
+    unsigned char ansi, oem;
+  } kLetters[] = {
+      {0xE4, 0x84}, {0xF6, 0x94}, {0xFC, 0x81}, {0xC4, 0x8E}, {0xD6, 0x99},
+      {0xDC, 0x9A}, {0xDF, 0xE1}, {0xE9, 0x82}, {0xE8, 0x8A}, {0xE7, 0x87},
+  };
+  if (injected("ansiToOem", text)) return false;
+  std::string oem;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      oem += static_cast<char>(c);
+      continue;
+    }
+    const auto* letter = std::find_if(std::begin(kLetters), std::end(kLetters), [c](const auto& l) { return l.ansi == c; });
+    if (letter == std::end(kLetters)) return false;
+    oem += static_cast<char>(letter->oem);
+  }
+  *out = oem;
+  return true;
 }
 
 bool isUserAdministrator() { return state().machine.admin; }

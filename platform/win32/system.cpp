@@ -102,6 +102,44 @@ std::string expandEnvironmentStrings(const std::string& text) {
   return std::string();
 }
 
+namespace {
+
+std::wstring wideFrom(UINT codePage, const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  if (MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n) != n)
+    return std::wstring();
+  return wide;
+}
+
+}  // namespace
+
+bool ansiToOem(const std::string& text, std::string* out) {
+  if (text.empty()) {
+    out->clear();
+    return true;
+  }
+  const std::wstring wide = wideFrom(CP_ACP, text);
+  if (wide.empty()) return false;
+  const int wideSize = static_cast<int>(wide.size());
+  BOOL usedDefault = FALSE;
+  int n = WideCharToMultiByte(CP_OEMCP, 0, wide.data(), wideSize, nullptr, 0, nullptr, &usedDefault);
+  if (n <= 0 || usedDefault) return false;
+  std::string oem(static_cast<std::size_t>(n), '\0');
+  usedDefault = FALSE;
+  if (WideCharToMultiByte(CP_OEMCP, 0, wide.data(), wideSize, &oem[0], n, nullptr, &usedDefault) != n || usedDefault)
+    return false;
+  // Without WC_NO_BEST_FIT_CHARS (which older systems refuse) a letter
+  // with no OEM form may become a look-alike ("o" for an o with tilde)
+  // without the default character being used; the batch would then name
+  // another file. Only a conversion that reads back unchanged is exact.
+  if (wideFrom(CP_OEMCP, oem) != wide) return false;
+  *out = oem;
+  return true;
+}
+
 bool getEnvironmentVariable(const std::string& name, std::string* value) {
   std::vector<char> buffer(256);
   for (;;) {
