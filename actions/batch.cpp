@@ -2,6 +2,8 @@
 // for every folder variable, run through the command interpreter, deleted.
 #include "actions/batch.h"
 
+#include <algorithm>
+
 #include "actions/folder_variables.h"
 #include "actions/format_text.h"
 #include "actions/processes.h"
@@ -10,6 +12,7 @@
 #include "platform/system.h"
 #include "sg_core/paths.h"
 #include "sg_core/remove_rename.h"
+#include "sg_core/temp_files.h"
 #include "sg_core/whole_file.h"
 
 namespace {
@@ -65,10 +68,25 @@ std::string BatchLiteral(const std::string& text) {
   return escaped;
 }
 
+std::string BatchNameText(const std::string& text) {
+  // ASCII reads the same in every code page: such text (every batch an
+  // earlier version wrote correctly) is kept byte for byte.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return text;
+  std::string oem;
+  if (plat::ansiToOem(text, &oem)) return oem;
+  // Only a full path is looked up: a relative one would be found against
+  // whatever the current folder happens to be.
+  if (IsAbsolutePath(text)) {
+    const std::string shortName = ShortPathName(text);
+    if (shortName != text && plat::ansiToOem(shortName, &oem)) return oem;
+  }
+  return text;
+}
+
 std::string BatchSetLine(const std::string& name, const std::string& value) {
   // Quoted so that a folder name holding & | < > or ^ stays a value and is
   // never run as a command; %% keeps a percent sign literal.
-  return "SET \"" + name + "=" + BatchLiteral(value) + "\"\r\n";
+  return "SET \"" + name + "=" + BatchLiteral(BatchNameText(value)) + "\"\r\n";
 }
 
 std::string WithoutPauseLines(const std::string& text) {

@@ -19,7 +19,10 @@ namespace {
 // reference (a folder "C:\Tools 100%" would lose its percent sign and
 // name another folder), so it is doubled. "!" needs nothing: the batch
 // runs with delayed expansion switched off (see selfDeletionCommandLine).
-std::string batchArgument(const std::string& path) { return "\"" + BatchLiteral(path) + "\""; }
+// The processor reads the batch in the OEM code page: a folder "Müller"
+// written in ANSI would name another folder, so the path is converted
+// (or replaced by its short name) first.
+std::string batchArgument(const std::string& path) { return "\"" + BatchLiteral(BatchNameText(path)) + "\""; }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "actions/processes.h"
 #include "platform/system.h"
+#include "sg_core/paths.h"
 #include "tests/unit/actions_fixture.h"
 
 namespace {
@@ -36,6 +37,48 @@ TEST(BatchText, InterpreterCommandLine) {
 }
 
 class Batch : public ActionsTest {};
+
+// The fake's OEM code page holds ASCII and a few Latin-1 letters (u umlaut
+// 0xFC becomes 0x81, sharp s 0xDF becomes 0xE1); o tilde (0xF5) has no OEM
+// form there.
+TEST_F(Batch, NamesAreWrittenAsTheProcessorReadsThem) {
+  struct Case {
+    const char* label;
+    std::string text, shortName;  // the short name is set only when not empty
+    bool exists;
+    std::string written;
+  } cases[] = {
+      {"ASCII stays byte for byte", "C:\\Tools 100% & (x) ^!\\Demo", "", true, "C:\\Tools 100% & (x) ^!\\Demo"},
+      {"ASCII never takes the short name", "C:\\Program Files\\Demo", "C:\\PROGRA~1\\Demo", true,
+       "C:\\Program Files\\Demo"},
+      {"Latin-1 letters are converted", "C:\\M\xFCller Stra\xDF" "e\\Demo", "C:\\MLLER~1\\Demo", true,
+       "C:\\M\x81ller Stra\xE1" "e\\Demo"},
+      {"no OEM form: the short name", "C:\\Caf\xF5 Bar\\Demo", "C:\\CAF~1\\Demo", true, "C:\\CAF~1\\Demo"},
+      {"a short name with letters is converted too", "C:\\\xFC\xF5 Bar", "C:\\\xFC" "1~1", true,
+       "C:\\\x81" "1~1"},
+      {"no OEM form in the short name either: as it is", "C:\\\xF5\xF5", "C:\\\xF5~1", true, "C:\\\xF5\xF5"},
+      {"no OEM form and no short name: as it is", "C:\\Caf\xF5", "", true, "C:\\Caf\xF5"},
+      {"missing path: as it is", "C:\\Gone\\Caf\xF5", "", false, "C:\\Gone\\Caf\xF5"},
+      {"a relative name is never looked up", "Caf\xF5", "CAF~1", true, "Caf\xF5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fake::reset();
+    if (c.exists) fake::makeFolder(IsAbsolutePath(c.text) ? c.text : "C:\\Setup\\" + c.text);
+    if (!c.shortName.empty()) fake::setShortName(c.text, c.shortName);
+    EXPECT_EQ(BatchNameText(c.text), c.written);
+  }
+}
+
+TEST_F(Batch, SetLinesAreWrittenInTheOemCodePage) {
+  EXPECT_EQ(BatchSetLine("InstallDir", "C:\\M\xFCller 100%"), "SET \"InstallDir=C:\\M\x81ller 100%%\"\r\n");
+  installDir = "C:\\Caf\xE9";
+  fake::makeFolder(installDir);
+  EXPECT_EQ(BatchFileText(installDir, "echo \xE9\r\n", false).rfind("@echo off\r\nSET \"InstallDir=C:\\Caf\x82\"\r\n", 0),
+            0u);
+  // The author's own lines are left exactly as written.
+  EXPECT_NE(BatchFileText(installDir, "echo \xE9\r\n", false).find("\r\necho \xE9\r\n"), std::string::npos);
+}
 
 TEST_F(Batch, FileTextBeginsWithTheFolderLines) {
   installDir = "D:\\App";

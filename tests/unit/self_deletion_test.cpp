@@ -9,6 +9,8 @@
 
 #include "uninstall/self_deletion.h"
 
+#include "platform/fake/fake.h"
+
 namespace {
 
 // The quoted arguments of a batch line as the command processor reads
@@ -75,6 +77,45 @@ TEST(SelfDeletionNames, EveryLegalFolderNameIsQuotedAndEscaped) {
       EXPECT_FALSE(lone) << text[i];
     }
     EXPECT_EQ(text[2].substr(text[2].size() - 12), " goto Repeat");
+  }
+}
+
+// The processor reads the batch in the OEM code page (the fake's turns
+// 0xFC into 0x81 and 0xE9 into 0x82 and has no o tilde, 0xF5): every path
+// is converted, or named by its short name when it has no OEM form.
+TEST(SelfDeletionNames, PathsAreWrittenInTheOemCodePage) {
+  struct Case {
+    const char* folder;
+    const char* shortFolder;  // the 8.3 form of the folder; nullptr: none set
+    const char* written;      // the folder as the batch holds it
+  } cases[] = {
+      {"C:\\Tools M\xFCller \xE9\\Demo", nullptr, "C:\\Tools M\x81ller \x82\\Demo"},
+      {"C:\\Tools Caf\xF5\\Demo", "C:\\TOOLSC~1\\Demo", "C:\\TOOLSC~1\\Demo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    fake::reset();
+    const std::string folder = c.folder, exe = folder + "\\Data\\Uninstall.exe";
+    const std::string batch = "C:\\Temp\\M\xFCller\\SGT1.bat";
+    fake::putFile(exe, "MZ");
+    fake::putFile(batch, "");
+    const std::string written = c.written;
+    if (c.shortFolder) {
+      for (const std::string tail : {"", "\\Data", "\\Data\\Uninstall.exe"})
+        fake::setShortName(folder + tail, c.shortFolder + tail);
+    }
+    const std::vector<std::string> text = lines(selfDeletionBatch(exe, folder, "Data", batch));
+    const std::vector<std::vector<std::string>> expected = {{},
+                                                            {written + "\\Data\\Uninstall.exe"},
+                                                            {written + "\\Data\\Uninstall.exe"},
+                                                            {written + "\\Data"},
+                                                            {written},
+                                                            {"C:\\Temp\\M\x81ller\\SGT1.bat"}};
+    ASSERT_EQ(text.size(), expected.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      bool lone = false;
+      EXPECT_EQ(quotedArguments(text[i], &lone), expected[i]) << text[i];
+    }
   }
 }
 
