@@ -101,6 +101,11 @@ def _wine_env(prefix_path, arch, display=None, extra=None):
         # No Mono/Gecko download prompts, no menu entries in the Unix desktop.
         "WINEDLLOVERRIDES": "mscoree,mshtml,winemenubuilder.exe=d",
         "LANG": "C.UTF-8",
+        # LANG alone would lose to a LC_ALL of the machine: Wine takes its
+        # ANSI and OEM code pages (1252 and 437 for C) and its Unix file
+        # name encoding from the locale, and tests with names beyond ASCII
+        # need the same ones everywhere.
+        "LC_ALL": "C.UTF-8",
     })
     env.pop("DISPLAY", None)
     if display:

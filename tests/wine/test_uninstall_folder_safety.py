@@ -5,7 +5,12 @@ removed with the record's QuietUninstallString:
 
 - a fresh folder: the product's files, a file its program made later and
   the uninstaller itself (deleted by the self-deletion batch after the
-  uninstaller has ended) are gone, and so is the folder;
+  uninstaller has ended) are gone, and so is the folder. Also for folders
+  whose names hold letters beyond ASCII: the command processor reads a
+  batch file in the OEM code page (437 here, as on a US Windows; Wine's cmd
+  does the same), while the names are ANSI (1252), so the batch must hold
+  "ü" and "é" as their OEM bytes, and a name with a letter OEM 437 lacks
+  ("õ") by its short name;
 - a folder link inside the installation folder (a Unix symbolic link to a
   folder outside it, which Wine lists with FILE_ATTRIBUTE_REPARSE_POINT):
   the files behind it stay;
@@ -23,6 +28,10 @@ import projects  # noqa: E402
 PRODUCT = "Folder Safety"
 RECORD = projects.UNINSTALL_KEY + "\\" + PRODUCT
 PARENT = r"C:\Tools 100% & (x) ^!"
+# Fresh folders removed with their self-deletion batch: every character
+# that means something to the command processor; letters that OEM 437
+# holds at other bytes than ANSI 1252; a letter it lacks.
+FRESH_PARENTS = (PARENT, "C:\\Tools M\u00fcller \u00e9", "C:\\Tools Caf\u00e9 \u00f5")
 PROJECT = """
 [product]
 name = "Folder Safety"
@@ -77,15 +86,15 @@ def uninstall(prefix):
     assert not prefix.registry().has_key(RECORD)
 
 
-def fresh_folder(prefix, setup):
-    folder = PARENT + r"\Demo"
+def fresh_folder(prefix, setup, parent):
+    folder = parent + r"\Demo"
     registry = install(prefix, setup, folder)
     assert registry.get(RECORD, "FolderHeldFiles") is None
     write(prefix, folder + r"\settings.ini", "made by the product at run time")
     uninstall(prefix)
     assert not exists(prefix, folder + r"\uninstall\Uninstall.exe")
     assert not exists(prefix, folder), os.listdir(prefix.unix_path(folder))
-    assert exists(prefix, PARENT)
+    assert exists(prefix, parent)
 
 
 def folder_link(prefix, setup):
@@ -123,8 +132,14 @@ def test():
     with tempfile.TemporaryDirectory() as work:
         setup_exe = projects.build(work, PROJECT, PAYLOAD)
         with harness.Prefix("uninstall_folder_safety") as prefix:
+            # The code pages FRESH_PARENTS is chosen for (the harness fixes
+            # the locale, from which Wine takes them).
+            code_pages = r"HKLM\System\CurrentControlSet\Control\Nls\CodePage"
+            registry = prefix.registry()
+            assert (registry.value(code_pages, "ACP"), registry.value(code_pages, "OEMCP")) == ("1252", "437")
             setup = projects.put_setup(prefix, setup_exe)
-            fresh_folder(prefix, setup)
+            for parent in FRESH_PARENTS:
+                fresh_folder(prefix, setup, parent)
             folder_link(prefix, setup)
             folder_with_user_files(prefix, setup)
 
