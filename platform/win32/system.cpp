@@ -104,13 +104,17 @@ std::string expandEnvironmentStrings(const std::string& text) {
 
 namespace {
 
-std::wstring wideFrom(UINT codePage, const std::string& text) {
-  if (text.empty()) return std::wstring();
+// UTF-16 text in a plain vector: std::wstring would bring a second string
+// class of the library into the installer for this one use.
+using WideText = std::vector<wchar_t>;
+
+WideText wideFrom(UINT codePage, const std::string& text) {
+  if (text.empty()) return WideText();
   int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  if (MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n) != n)
-    return std::wstring();
+  if (n <= 0) return WideText();
+  WideText wide(static_cast<std::size_t>(n), L'\0');
+  if (MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n) != n)
+    return WideText();
   return wide;
 }
 
@@ -121,7 +125,7 @@ bool ansiToOem(const std::string& text, std::string* out) {
     out->clear();
     return true;
   }
-  const std::wstring wide = wideFrom(CP_ACP, text);
+  const WideText wide = wideFrom(CP_ACP, text);
   if (wide.empty()) return false;
   const int wideSize = static_cast<int>(wide.size());
   BOOL usedDefault = FALSE;
