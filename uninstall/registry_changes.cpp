@@ -44,13 +44,14 @@ bool unhex(const std::string& field, std::string* out) {
   return true;
 }
 
-std::vector<std::string> fields(const std::string& line) {
+// The non-empty pieces of a text between any of the separators.
+std::vector<std::string> pieces(const std::string& text, const char* separators) {
   std::vector<std::string> out;
   std::size_t at = 0;
-  while (at < line.size()) {
-    std::size_t end = line.find(' ', at);
-    if (end == std::string::npos) end = line.size();
-    if (end > at) out.push_back(line.substr(at, end - at));
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of(separators, at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) out.push_back(text.substr(at, end - at));
     at = end + 1;
   }
   return out;
@@ -137,7 +138,7 @@ std::string registryChangeLine(const RegistryChange& change) {
 
 bool parseRegistryChange(const std::string& line, RegistryChange* out) {
   *out = RegistryChange();
-  std::vector<std::string> f = fields(line);
+  std::vector<std::string> f = pieces(line, " ");
   if (f.size() == 2 && f[0] == "fontfile") {
     out->kind = RegistryChange::kFontFile;
     return unhex(f[1], &out->name) && plainFileName(out->name);
@@ -157,17 +158,7 @@ bool parseRegistryChange(const std::string& line, RegistryChange* out) {
   return unhex(f[5], &out->before.data);
 }
 
-std::vector<std::string> registryChangeList(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    if (end > at) lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
+std::vector<std::string> registryChangeList(const std::string& text) { return pieces(text, "\r\n"); }
 
 void continueRegistryChanges(const std::string& earlierText) {
   registryChangeLines.clear();
