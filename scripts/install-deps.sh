@@ -9,7 +9,8 @@ g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 mingw-w64-tools
 wine wine32:i386 wine64 xvfb xauth imagemagick xdotool
 googletest libgtest-dev libgmock-dev libtomlplusplus-dev libcli11-dev
 zlib1g-dev liblz4-dev liblzma-dev clang libclang-rt-14-dev nsis xz-utils lz4
-fonts-dejavu-core"
+fonts-dejavu-core openbox osslsigncode
+g++-mingw-w64-x86-64 mingw-w64-x86-64-dev binutils-mingw-w64-x86-64"
 
 installed() {
   [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
