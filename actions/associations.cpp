@@ -10,11 +10,11 @@
 #include "actions/format_text.h"
 #include "actions/registry_key.h"
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "report/install_log.h"
+#include "run/options.h"
 #include "sg_core/paths.h"
 #include "uninstall/uninstall_data.h"
 

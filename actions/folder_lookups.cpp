@@ -2,10 +2,10 @@
 #include "actions/folder_variables.h"
 
 #include "archive/settings.h"
-#include "driver/install_state.h"
-#include "driver/options.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "run/install_state.h"
+#include "run/options.h"
 #include "sg_core/paths.h"
 
 namespace {

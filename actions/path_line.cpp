@@ -4,9 +4,9 @@
 
 #include "actions/folder_variables.h"
 #include "actions/format_text.h"
-#include "driver/options.h"
 #include "platform/files.h"
 #include "report/install_log.h"
+#include "run/options.h"
 #include "sg_core/disk_file.h"
 #include "sg_core/paths.h"
 

@@ -1,9 +1,9 @@
 // The shared-file lists and the SharedDLLs reference counts.
 #include "actions/shared_files.h"
 
-#include "driver/install_state.h"
 #include "platform/registry.h"
 #include "report/install_log.h"
+#include "run/install_state.h"
 #include "sg_core/little_endian.h"
 
 std::vector<std::string> sharedList;

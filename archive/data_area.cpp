@@ -11,11 +11,11 @@
 #include "archive/flags.h"
 #include "archive/record_walk.h"
 #include "archive/settings.h"
-#include "driver/end_process.h"
-#include "driver/options.h"
 #include "platform/ui.h"
 #include "report/errors.h"
 #include "report/ui_hooks.h"
+#include "run/end_process.h"
+#include "run/options.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
 

@@ -1,9 +1,9 @@
 #include "archive/settings_load.h"
 
 #include "archive/settings_reader.h"
-#include "driver/options.h"
 #include "platform/system.h"
 #include "report/errors.h"
+#include "run/options.h"
 #include "sg_core/folders.h"
 
 SettingsServices settingsServices;

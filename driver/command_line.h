@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/options.h"
+#include "run/options.h"
 
 // Cuts the next atom off the front of `remaining` and returns it. Leading
 // blanks (space, CR, LF, TAB) are skipped; a blank ends the atom; a quoted

@@ -3,10 +3,10 @@
 
 #include "actions/protected_folders.h"
 #include "archive/settings.h"
-#include "driver/install_state.h"
-#include "driver/options.h"
 #include "driver/phases.h"
 #include "report/install_log.h"
+#include "run/install_state.h"
+#include "run/options.h"
 #include "sg_core/folders.h"
 
 namespace {

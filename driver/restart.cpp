@@ -1,23 +1,9 @@
-// The restart decision and the restart itself.
+// The restart decision at the end of an installation.
 #include "driver/restart.h"
 
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "driver/phases.h"
-#include "platform/system.h"
-
-namespace {
-
-constexpr std::uint32_t kRebootForceIfHung = 0x12;  // EWX_REBOOT | EWX_FORCEIFHUNG
-
-}  // namespace
-
-bool RestartWindows() {
-  plat::adjustPrivilege("SeShutdownPrivilege", true);
-  const bool accepted = plat::exitWindowsEx(kRebootForceIfHung, 0);
-  plat::adjustPrivilege("SeShutdownPrivilege", false);
-  return accepted;
-}
+#include "run/options.h"
 
 RestartChoice restartChoiceFor(bool restartRequired, bool automatic, bool askInAutomaticMode) {
   if (!restartRequired) return RestartChoice::kNone;

@@ -1,10 +1,7 @@
 // Restarting Windows when a file waits for the next restart.
 #pragma once
 
-// Enables "SeShutdownPrivilege", asks Windows to restart (forcing hung
-// programs) and disables the privilege again; true when the request was
-// accepted.
-bool RestartWindows();
+#include "run/restart_windows.h"
 
 // How the restart is decided.
 enum class RestartChoice { kNone, kAsk, kRestart };

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "archive/settings.h"
-#include "driver/install_state.h"
-#include "driver/options.h"
 #include "driver/phases.h"
+#include "run/install_state.h"
+#include "run/options.h"
 #include "sg_core/checked_index.h"
 #include "sg_core/paths.h"
 #include "sg_core/whole_file.h"

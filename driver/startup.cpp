@@ -2,12 +2,12 @@
 #include "driver/startup.h"
 
 #include "driver/command_line.h"
-#include "driver/end_process.h"
-#include "driver/options.h"
 #include "driver/sequence.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "report/crash_report.h"
+#include "run/end_process.h"
+#include "run/options.h"
 #include "ui/pages.h"
 #include "uninstall/uninstaller.h"
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "archive/settings.h"
-#include "driver/end_process.h"
-#include "driver/options.h"
 #include "platform/crash.h"
 #include "platform/ui.h"
 #include "report/ui_hooks.h"
+#include "run/end_process.h"
+#include "run/options.h"
 #include "sg_core/checked_index.h"
 
 const char* const setupCaption = "Vorlune Setup";

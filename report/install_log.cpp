@@ -2,12 +2,12 @@
 #include "report/install_log.h"
 
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "report/ui_hooks.h"
+#include "run/options.h"
 #include "sg_core/datetime_now.h"
 #include "sg_core/disk_file.h"
 #include "sg_core/paths.h"

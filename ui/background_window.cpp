@@ -1,9 +1,9 @@
 // The background window: class, creation, erasing and painting.
 #include "ui/background_window.h"
 
-#include "driver/end_process.h"
 #include "platform/gdi.h"
 #include "report/errors.h"
+#include "run/end_process.h"
 #include "ui/background_text.h"
 
 BackgroundSettings backgroundSettings;

@@ -1,7 +1,7 @@
 // The user interface offers itself to the lower layers through hooks, so
 // the failure reports and endProcess never depend on the windows directly.
-#include "driver/end_process.h"
 #include "report/ui_hooks.h"
+#include "run/end_process.h"
 #include "sg_core/file_specs.h"
 #include "ui/pages.h"
 #include "ui/progress.h"

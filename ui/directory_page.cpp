@@ -1,8 +1,8 @@
 // The folder page and the system's folder browser behind its Browse button.
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/dialogs.h"
 #include "resources/dialog_ids.h"
+#include "run/options.h"
 #include "ui/background_window.h"
 #include "ui/install_dir.h"
 #include "ui/page_picture.h"

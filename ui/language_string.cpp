@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "archive/settings.h"
-#include "driver/placeholders.h"
+#include "ui/run_placeholders.h"
 
 namespace {
 

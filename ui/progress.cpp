@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/dialogs.h"
 #include "platform/system.h"
 #include "resources/dialog_ids.h"
+#include "run/options.h"
 #include "ui/background_window.h"
 #include "ui/page_picture.h"
 #include "ui/language_string.h"

@@ -3,9 +3,9 @@
 // box appears.
 #include "ui/questions.h"
 
-#include "driver/end_process.h"
 #include "platform/dialogs.h"
 #include "platform/ui.h"
+#include "run/end_process.h"
 #include "ui/background_window.h"
 #include "ui/language_string.h"
 #include "ui/progress.h"

@@ -1,12 +1,12 @@
 // License and readme pages: one page per text, the same code for both
 // kinds with their own templates and strings.
 #include "archive/settings.h"
-#include "driver/placeholders.h"
 #include "platform/dialogs.h"
 #include "resources/dialog_ids.h"
 #include "ui/background_window.h"
 #include "ui/page_picture.h"
 #include "ui/pages.h"
+#include "ui/run_placeholders.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include "actions/batch.h"
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "run/options.h"
 #include "sg_core/paths.h"
 #include "sg_core/temp_files.h"
 #include "sg_core/whole_file.h"

@@ -3,10 +3,10 @@
 
 #include "actions/associations.h"
 #include "actions/firewall.h"
-#include "driver/options.h"
-#include "driver/placeholders.h"
+#include "run/options.h"
 #include "sg_core/paths.h"
 #include "sg_core/whole_file.h"
+#include "ui/run_placeholders.h"
 #include "uninstall/entries.h"
 
 std::string uninstallDataPath() {

@@ -6,10 +6,10 @@
 
 #include <limits>
 
-#include "driver/end_process.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_gdi.h"
 #include "platform/fake/fake_windows.h"
+#include "run/end_process.h"
 #include "sg_core/whole_file.h"
 #include "ui/background_text.h"
 #include "ui/page_picture.h"

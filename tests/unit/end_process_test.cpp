@@ -1,5 +1,5 @@
 // The single exit path.
-#include "driver/end_process.h"
+#include "run/end_process.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "actions/file_deletions.h"
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/fake/fake.h"
 #include "report/install_log.h"
+#include "run/options.h"
 #include "sg_core/datetime_now.h"
 
 namespace {

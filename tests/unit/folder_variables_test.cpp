@@ -6,10 +6,10 @@
 #include "actions/folder_variables.h"
 #include "archive/settings.h"
 #include "archive/settings_load.h"
-#include "driver/install_state.h"
-#include "driver/options.h"
 #include "platform/fake/fake.h"
 #include "platform/registry.h"
+#include "run/install_state.h"
+#include "run/options.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "actions/shared_files.h"
 #include "actions/write_installed_file.h"
 #include "archive/settings.h"
-#include "driver/install_state.h"
-#include "driver/options.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_components.h"
 #include "report/install_log.h"
+#include "run/install_state.h"
+#include "run/options.h"
 #include "sg_core/datetime_now.h"
 #include "uninstall/entries.h"
 

@@ -1,11 +1,12 @@
 // Placeholder replacement in user-visible texts.
-#include "driver/placeholders.h"
+#include "run/placeholders.h"
 
 #include <gtest/gtest.h>
 
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/fake/fake.h"
+#include "run/options.h"
+#include "ui/run_placeholders.h"
 
 namespace {
 

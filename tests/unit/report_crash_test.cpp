@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_crash.h"
 #include "report/crash_report.h"
 #include "report/errors.h"
 #include "report/install_log.h"
+#include "run/options.h"
 #include "sg_core/checked_index.h"
 
 namespace {

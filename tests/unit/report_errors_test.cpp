@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_crash.h"
 #include "platform/ui.h"
 #include "report/errors.h"
 #include "report/ui_hooks.h"
+#include "run/options.h"
 #include "sg_core/byte_buffer.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/fake/fake.h"
 #include "platform/ui.h"
 #include "report/install_log.h"
 #include "report/ui_hooks.h"
+#include "run/options.h"
 
 namespace {
 

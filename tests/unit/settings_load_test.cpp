@@ -4,8 +4,8 @@
 #include "archive/checksum.h"
 #include "archive/settings_load.h"
 #include "builder/settings_writer.h"
-#include "driver/options.h"
 #include "platform/fake/fake.h"
+#include "run/options.h"
 #include "tests/unit/settings_test_blocks.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include "actions/shared_files.h"
 #include "actions/type_libraries.h"
 #include "archive/settings.h"
-#include "driver/install_state.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_components.h"
 #include "platform/registry.h"
 #include "report/install_log.h"
+#include "run/install_state.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "archive/archive_state.h"
-#include "driver/options.h"
 #include "platform/fake/fake.h"
+#include "run/options.h"
 #include "tests/unit/archive_synthetic_pe.h"
 
 namespace {

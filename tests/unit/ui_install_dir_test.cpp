@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "driver/end_process.h"
 #include "resources/dialog_ids.h"
+#include "run/end_process.h"
 #include "tests/unit/ui_test_support.h"
 #include "ui/install_dir.h"
 

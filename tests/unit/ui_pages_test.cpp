@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "driver/end_process.h"
 #include "platform/fake/fake_gdi.h"
 #include "platform/fake/fake_windows.h"
 #include "resources/dialog_ids.h"
+#include "run/end_process.h"
 #include "tests/unit/ui_test_support.h"
 #include "ui/background_window.h"
 #include "ui/pages.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "driver/end_process.h"
 #include "resources/dialog_ids.h"
+#include "run/end_process.h"
 #include "sg_core/file_specs.h"
 #include "tests/unit/ui_test_support.h"
 #include "ui/background_window.h"

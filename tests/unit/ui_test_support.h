@@ -9,11 +9,11 @@
 
 #include "archive/archive_state.h"
 #include "archive/settings.h"
-#include "driver/install_state.h"
-#include "driver/options.h"
 #include "platform/fake/fake.h"
 #include "platform/fake/fake_dialogs.h"
 #include "report/install_log.h"
+#include "run/install_state.h"
+#include "run/options.h"
 #include "ui/language_string.h"
 #include "ui/pages.h"
 #include "ui/progress.h"

@@ -9,11 +9,11 @@
 #include "actions/registry_key.h"
 #include "actions/shortcuts.h"
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "report/install_log.h"
+#include "run/options.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
 

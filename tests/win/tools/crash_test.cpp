@@ -6,9 +6,9 @@
 #include <string>
 
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "report/crash_report.h"
 #include "report/install_log.h"
+#include "run/options.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "archive/settings.h"
-#include "driver/options.h"
 #include "report/crash_report.h"
 #include "report/install_log.h"
+#include "run/options.h"
 #include "sg_core/checked_index.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
 // Storage of the state shared by the installation phases.
-#include "driver/install_state.h"
+#include "run/install_state.h"
 
 std::string dataFolder;
 PreviousInstall previousInstall;

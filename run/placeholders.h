@@ -10,6 +10,5 @@
 // has just put in.
 void ReplacePlaceholders(std::string& text, const std::string& productName, const std::string& description,
                          const std::string& windowsFolder);
-// The same with the run's values: productName, the settings'
-// ProductDescription and the Windows folder.
-void ReplacePlaceholders(std::string& text);
+// The same with the run's values is in ui/run_placeholders.h: the product
+// description belongs to the settings, which this layer does not see.

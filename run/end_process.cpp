@@ -1,5 +1,5 @@
 // The single exit path of the process.
-#include "driver/end_process.h"
+#include "run/end_process.h"
 
 #include "platform/shell.h"
 #include "platform/system.h"

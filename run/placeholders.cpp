@@ -1,9 +1,5 @@
 // Placeholder replacement in user-visible texts.
-#include "driver/placeholders.h"
-
-#include "archive/settings.h"
-#include "driver/options.h"
-#include "sg_core/folders.h"
+#include "run/placeholders.h"
 
 namespace {
 
@@ -33,10 +29,4 @@ void ReplacePlaceholders(std::string& text, const std::string& productName, cons
   replaceAllNoCase(text, "<product>", 9, productName);
   replaceAllNoCase(text, "<description>", 13, description);
   replaceAllNoCase(text, "<os>", 4, windowsFolder);
-}
-
-void ReplacePlaceholders(std::string& text) {
-  // Most texts hold no placeholder; skip asking Windows for its folder then.
-  if (text.find('<') == std::string::npos) return;
-  ReplacePlaceholders(text, productName, settings.ProductDescription, WindowsFolder());
 }

@@ -1,5 +1,5 @@
 // Storage of the process-wide options.
-#include "driver/options.h"
+#include "run/options.h"
 
 CommandLineOptions commandLineOptions;
 
