@@ -25,7 +25,8 @@ extern std::string sharedFilesText;
 
 // Notes an extracted file in the shared-file, COM-server and type-library
 // lists by its kind; the extraction loop calls it for every record right
-// before InstallFile, so a shared file is counted even when it is kept.
+// before InstallFile (actions/extract_files.cpp), so a shared file is
+// counted even when it is kept.
 void addToSharedLists(const FileRecordFields& record, const std::string& target);
 
 // The marker after a sharedList path: "" for none, " " for shared files and

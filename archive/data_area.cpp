@@ -2,20 +2,15 @@
 
 #include <cstring>
 
-#include "actions/folder_variables.h"
-#include "actions/install_file.h"
-#include "actions/shared_files.h"
 #include "archive/archive_state.h"
 #include "archive/checksum.h"
 #include "archive/data_area_errors.h"
-#include "archive/flags.h"
 #include "archive/record_walk.h"
 #include "archive/settings.h"
 #include "platform/ui.h"
 #include "report/errors.h"
 #include "report/ui_hooks.h"
 #include "run/end_process.h"
-#include "run/options.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
 
@@ -175,12 +170,9 @@ void beforeRecord(void*, std::int64_t index, std::int64_t count) {
   progress(percent);
 }
 
-// The shared-file lists come before the file rules, so that a shared file
-// is counted even when the copy on the machine is kept.
 void handOver(void* context, const FileRecord& record, const FileTarget& target) {
   const ExtractionContext& extraction = *static_cast<const ExtractionContext*>(context);
-  addToSharedLists(record, target.path);
-  if (extraction.installFile) extraction.installFile(record, target);
+  if (extraction.takeFile) extraction.takeFile(record, target);
 }
 
 }  // namespace
@@ -200,45 +192,4 @@ int extractFilesFrom(const AssembledDataArea& area, const ExtractionContext& con
   walk.betweenFields = pumpMessages;
   walk.onFile = handOver;
   return walkFileRecords(walk);
-}
-
-namespace {
-
-std::string expandFolderText(const std::string& text) {
-  std::string expanded = text;
-  ExpandFolderVariables(expanded);
-  return expanded;
-}
-
-// The folder memory ends with the loop, also when a damaged record ends
-// the run from inside it.
-struct FolderMemory {
-  FolderMemory() { RememberPreparedFolders(true); }
-  ~FolderMemory() { RememberPreparedFolders(false); }
-};
-
-int extractWithFolderMemory(const AssembledDataArea& area, const ExtractionContext& context) {
-  FolderMemory memory;
-  return extractFilesFrom(area, context);
-}
-
-}  // namespace
-
-void extractFiles(AssembledDataArea* area) {
-  ExtractionContext context;
-  context.fileSizes = archiveHeader.FileSizes;
-  context.testChecksums = settings.ProductFlags.word2Has(kWord2TestDataChecksums);
-  context.packed = settings.ProductFlags.word1Has(kWord1PackedData);
-  context.folders.installDir = installDir;
-  context.folders.sharedPath = settings.SharedPath;
-  context.folders.fontsFolder = expandFolderText("%FontDir%");
-  context.folders.systemFolder = expandFolderText("%SystemDir%");
-  context.folders.dataFolder = JoinPath(installDir, settings.UninstallSubdir);
-  context.folders.expandFolderVariables = expandFolderText;
-  context.installFile = InstallFile;
-  const int code = extractWithFolderMemory(*area, context);
-  if (code != 0) reportCorrupt(code);
-  area->buffer.release();
-  area->view = nullptr;
-  area->size = 0;
 }

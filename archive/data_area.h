@@ -77,14 +77,10 @@ struct ExtractionContext {
   bool testChecksums = false;           // flag word 2 bit 0x1
   bool packed = false;                  // flag word 1 bit 0x20
   TargetFolders folders;
-  // Receives each file in turn; the run's file rules by default.
-  bool (*installFile)(const FileRecord& record, const FileTarget& target) = nullptr;
+  // Receives each file in turn, with its target; none skips the files.
+  bool (*takeFile)(const FileRecord& record, const FileTarget& target) = nullptr;
 };
 
 // Cuts the area into records and hands each file over. 0 when every file
 // was processed and nothing is left over, else the first error number.
 int extractFilesFrom(const AssembledDataArea& area, const ExtractionContext& context);
-
-// The same for this run; releases the area's memory at the end. Ends the
-// process on failure.
-void extractFiles(AssembledDataArea* area);

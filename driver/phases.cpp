@@ -3,6 +3,7 @@
 
 #include "actions/associations.h"
 #include "actions/batch.h"
+#include "actions/extract_files.h"
 #include "actions/file_deletions.h"
 #include "actions/firewall.h"
 #include "actions/folder_variables.h"

@@ -173,7 +173,7 @@ Reading readSetup(const std::string& bytes) {
     extraction.folders.fontsFolder = "C:\\Windows\\Fonts";
     extraction.folders.systemFolder = "C:\\Windows\\System32";
     extraction.folders.dataFolder = "C:\\Program Files\\Sweep\\" + settings.UninstallSubdir;
-    extraction.installFile = installInMemory;
+    extraction.takeFile = installInMemory;
     if (int code = extractFilesFrom(area, extraction)) return corrupt(code);
   } catch (const fake::ProcessExit&) {
     r.ending = volumePrompts > 0 ? Ending::kVolumePrompt : Ending::kProcessEnded;

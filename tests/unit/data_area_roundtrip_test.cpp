@@ -53,7 +53,7 @@ class DataAreaRoundTrip : public ::testing::Test {
     context.packed = packed;
     context.testChecksums = checks;
     context.folders.installDir = "C:\\Product";
-    context.installFile = capture;
+    context.takeFile = capture;
     extracted.clear();
     return extractFilesFrom(area, context);
   }

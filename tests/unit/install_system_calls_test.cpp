@@ -229,7 +229,7 @@ TEST_F(InstallSystemCalls, TheBarMovesOncePerPercentageOverManyFiles) {
   context.packed = true;
   context.testChecksums = true;
   context.folders.installDir = "C:\\Product";
-  context.installFile = acceptFile;
+  context.takeFile = acceptFile;
   // Twice: the second extraction starts the bar from the beginning again.
   for (int round = 0; round < 2; ++round) {
     seen.clear();
