@@ -7,14 +7,14 @@
 #include "platform/system.h"
 #include "report/crash_report.h"
 #include "run/end_process.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "ui/pages.h"
 #include "uninstall/uninstaller.h"
 
 void runStub() {
   // setupCaption is a constant that already holds the installer's name.
   plat::oleInitialize();
-  instanceHandle = reinterpret_cast<plat::ModuleHandle>(plat::getModuleBase());
+  setInstanceHandle(reinterpret_cast<plat::ModuleHandle>(plat::getModuleBase()));
   noteMainThread();
   parseCommandLine(CommandLineTail(plat::getCommandLine()));
 
@@ -31,6 +31,6 @@ void runStub() {
   }
 
   reportInstallationFaults();
-  ownPath = determineOwnPath();
+  setOwnPath(determineOwnPath());
   runInstallation();
 }

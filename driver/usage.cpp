@@ -3,6 +3,7 @@
 
 #include "driver/command_line.h"
 #include "report/errors.h"
+#include "run/set_options.h"
 #include "sg_core/folders.h"
 
 const char kUsageFormat[] =

@@ -20,22 +20,26 @@ struct CommandLineOptions {
   std::string batchAddition3;       // /b3:"commands": end of the installation-exit batch
 };
 
-extern CommandLineOptions commandLineOptions;
+// Read access for every layer. The driver alone sets these: it parses the
+// command line into commandLineOptions and fixes the module's identity at
+// start-up, through run/set_options.h.
+extern const bool& uninstallRequested;
+extern const std::string& runOnExit;
+extern const std::string& batchAddition1;
+extern const std::string& batchAddition2;
+extern const std::string& batchAddition3;
+// The program's instance handle (its module base), for dialog templates and
+// resources.
+extern const plat::ModuleHandle& instanceHandle;
+// The executable's path as used to reopen it (install mode only).
+extern const std::string& ownPath;
 
-// The fields of commandLineOptions under their own names, as the rest of the
-// program reads and (for the settings-derived ones) writes them.
+// The values the run refines after the command line, under their own names:
+// the settings fill the product name and the uninstall key and may switch
+// automatic mode on, the folder step chooses the installation folder (and
+// leaves automatic mode for a refusal the user must see), and the
+// uninstaller takes name and folder from the uninstall record.
 extern bool& automaticMode;
 extern std::string& installDir;
 extern std::string& productName;
-extern bool& uninstallRequested;
 extern std::string& uninstallName;
-extern std::string& runOnExit;
-extern std::string& batchAddition1;
-extern std::string& batchAddition2;
-extern std::string& batchAddition3;
-
-// The program's instance handle (its module base), for dialog templates and
-// resources.
-extern plat::ModuleHandle instanceHandle;
-// The executable's path as used to reopen it (install mode only).
-extern std::string ownPath;

@@ -13,7 +13,7 @@
 #include "platform/fake/fake.h"
 #include "report/install_log.h"
 #include "run/install_state.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "ui/language_string.h"
 #include "uninstall/entries.h"
 #include "uninstall/registry_changes.h"

@@ -36,7 +36,7 @@
 #include "report/ui_hooks.h"
 #include "run/end_process.h"
 #include "run/install_state.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "ui/background_window.h"
 #include "ui/language_string.h"
 #include "ui/pages.h"
@@ -100,7 +100,7 @@ inline void resetProcessState() {
   archiveHeader = ArchiveHeader();
   archiveCursor = ArchiveCursor();
   commandLineOptions = CommandLineOptions();
-  ownPath.clear();
+  setOwnPath("");
   settings = Settings();
   ForgetLanguageExpansions();
   settingsServices = SettingsServices();

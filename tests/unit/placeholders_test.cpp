@@ -5,7 +5,7 @@
 
 #include "archive/settings.h"
 #include "platform/fake/fake.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "ui/run_placeholders.h"
 
 namespace {

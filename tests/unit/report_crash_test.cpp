@@ -11,7 +11,7 @@
 #include "report/crash_report.h"
 #include "report/errors.h"
 #include "report/install_log.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "sg_core/checked_index.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/ui.h"
 #include "report/errors.h"
 #include "report/ui_hooks.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "sg_core/byte_buffer.h"
 
 namespace {

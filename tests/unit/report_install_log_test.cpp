@@ -9,7 +9,7 @@
 #include "platform/ui.h"
 #include "report/install_log.h"
 #include "report/ui_hooks.h"
-#include "run/options.h"
+#include "run/set_options.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "report/ui_hooks.h"
 #include "run/end_process.h"
 #include "run/install_state.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "uninstall/entries.h"
 #include "uninstall/registry_changes.h"
 #include "uninstall/uninstall_data.h"
@@ -218,7 +218,7 @@ TEST_F(Sequence, RunsEveryPhaseInItsOrder) {
   settings.PreInstallBatch = "echo pre";
   settings.PostInstallBatch = "echo post\r\n";
   settings.ExitBatch = "";
-  batchAddition1 = "one";
+  commandLineOptions.batchAddition1 = "one";
   script.fontInstalled = true;
   script.desktopLink = true;
   settings.ShortcutMode = 1;
@@ -649,7 +649,7 @@ TEST_F(Sequence, RestartIsDecidedByFlagModeAndAnswer) {
 
 TEST_F(Sequence, AnAcceptedRestartReplacesTheExitActions) {
   flags().setWord1(kWord1RestartRequired, true);
-  runOnExit = "C:\\Product\\app.exe";
+  commandLineOptions.runOnExit = "C:\\Product\\app.exe";
   viewLogAtExit = true;
   script.yesNo = {true};
   EXPECT_EQ(run(), 1);
@@ -664,7 +664,7 @@ TEST_F(Sequence, AnAcceptedRestartReplacesTheExitActions) {
 
 TEST_F(Sequence, ADeclinedRestartKeepsTheFlagAndRunsTheExitActions) {
   flags().setWord1(kWord1RestartRequired, true);
-  runOnExit = "app.exe";
+  commandLineOptions.runOnExit = "app.exe";
   settings.FinishOpenTarget = "readme.txt";
   settings.FinishRunCommand = "tool.exe";
   openAtExit = runAtExit = viewLogAtExit = true;
@@ -702,7 +702,7 @@ TEST_F(Sequence, ExitActionsFollowTheirFacts) {
 }
 
 TEST_F(Sequence, TheProgramGivenWithRIsNotStartedAfterProblems) {
-  runOnExit = "app.exe";
+  commandLineOptions.runOnExit = "app.exe";
   installationPhases.extractFiles = [] { errorText += "Not installed: x\r\n\r\n"; };
   EXPECT_EQ(run(), 1);
   EXPECT_TRUE(tracedWith("runProcess").empty());

@@ -5,7 +5,7 @@
 #include "archive/settings_load.h"
 #include "builder/settings_writer.h"
 #include "platform/fake/fake.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "tests/unit/settings_test_blocks.h"
 
 namespace {

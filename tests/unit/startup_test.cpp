@@ -7,7 +7,7 @@
 
 #include "archive/archive_state.h"
 #include "platform/fake/fake.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "tests/unit/archive_synthetic_pe.h"
 
 namespace {
@@ -17,7 +17,7 @@ class Startup : public testing::Test {
   void SetUp() override {
     fake::reset();
     commandLineOptions = CommandLineOptions();
-    ownPath.clear();
+    setOwnPath("");
   }
   void TearDown() override {
     commandLineOptions = CommandLineOptions();

@@ -24,7 +24,7 @@ TEST_F(ProgressTest, InstallationAndUninstallationTexts) {
     const char* heading;
   } cases[] = {{false, "en54", "en39"}, {true, "en55", "en71"}};
   for (const Case& c : cases) {
-    uninstallRequested = c.uninstall;
+    commandLineOptions.uninstallRequested = c.uninstall;
     CreateProgressWindow();
     ASSERT_NE(progressWindow, 0u);
     EXPECT_EQ(fake::dialogs().back().templateName, DLG_PROGRESS);

@@ -13,7 +13,7 @@
 #include "platform/fake/fake_dialogs.h"
 #include "report/install_log.h"
 #include "run/install_state.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "ui/language_string.h"
 #include "ui/pages.h"
 #include "ui/progress.h"

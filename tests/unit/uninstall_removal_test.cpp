@@ -10,7 +10,7 @@
 #include "platform/fake/fake.h"
 #include "platform/registry.h"
 #include "report/install_log.h"
-#include "run/options.h"
+#include "run/set_options.h"
 #include "uninstall/entries.h"
 #include "uninstall/uninstall_data.h"
 #include "uninstall/uninstaller.h"
