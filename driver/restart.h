@@ -1,4 +1,5 @@
-// Restarting Windows when a file waits for the next restart.
+// Whether Windows restarts at the end of an installation (the restart
+// itself is run/restart_windows.h, which the uninstaller uses too).
 #pragma once
 
 #include "run/restart_windows.h"

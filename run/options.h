@@ -1,4 +1,5 @@
-// The process-wide options of one run, set from the command line.
+// The process-wide options of one run, set by the driver from the command
+// line (run/set_options.h) and read by every layer below it.
 //
 // The installer's own name in messages, setupCaption, is the constant of
 // report/errors.h: it holds "Vorlune Setup" before any code runs.

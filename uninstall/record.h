@@ -56,7 +56,7 @@ std::string uninstallCommand(const std::string& uninstallerPath, const std::stri
 bool versionNumbers(const std::string& version, std::int32_t* major, std::int32_t* minor);
 
 // The installer's record step: the uninstaller program (from the image in
-// driver/install_state.h), the record values, the read-back check and the
+// run/install_state.h), the record values, the read-back check and the
 // InstallDirValue write.
 // Does nothing without uninstall support. Problems go to errorText.
 void writeUninstallRecord();
