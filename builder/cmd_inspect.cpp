@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "builder/ansi_text.h"
 #include "builder/commands.h"
 #include "builder/file_io.h"
 #include "builder/setup_extract.h"
@@ -33,8 +34,8 @@ int runInspect(const InspectOptions& o) {
   std::fwrite(result.listing.data(), 1, result.listing.size(), o.json ? stderr : stdout);
   std::fflush(stdout);
   for (const RefusedFile& r : result.refused)
-    std::fprintf(stderr, "vorlune-build: not extracted: \"%s\" (target \"%s\"): %s\n", r.name.c_str(),
-                 r.target.c_str(), r.reason.c_str());
+    std::fprintf(stderr, "vorlune-build: not extracted: \"%s\" (target \"%s\"): %s\n", ansiToUtf8(r.name).c_str(),
+                 ansiToUtf8(r.target).c_str(), r.reason.c_str());
   return ok ? 0 : commandError(o.setup + ": " + error);
 }
 

@@ -4,6 +4,7 @@
 
 #include "archive/flags.h"
 #include "archive/language_table.h"
+#include "builder/ansi_text.h"
 #include "builder/project_sections.h"
 #include "builder/registry_names.h"
 #include "sg_core/paths.h"
@@ -39,6 +40,18 @@ void readKeyName(TableReader& t, const char* key, std::string& name, bool typeNa
   const std::string keyName = typeName && name[0] == '!' ? name.substr(1) : name;
   const std::string problem = keyName.empty() ? "names no type after \"!\"" : emptyKeyPartProblem(keyName);
   if (!problem.empty()) t.problem(*t.table().get(key), t.path(key) + " \"" + name + "\" " + problem);
+}
+
+// The data of a number value as the installer converts it: an optional
+// sign and decimal digits, nothing else. The value is a 32-bit word, so
+// -2147483648 to 4294967295 all land on one.
+bool isRegistryNumber(const std::string& data) {
+  const std::size_t digits = !data.empty() && (data[0] == '+' || data[0] == '-') ? 1 : 0;
+  if (data.size() == digits || data.size() - digits > 10 ||
+      data.find_first_not_of("0123456789", digits) != std::string::npos)
+    return false;
+  const long long v = std::stoll(data.substr(digits));
+  return data[0] == '-' ? v <= 0x80000000ll : v <= 0xFFFFFFFFll;
 }
 
 void readProduct(TableReader& t, Settings& s) {
@@ -250,8 +263,11 @@ void readRecordLists(TableReader& top, Settings& s) {
       const std::int64_t v = data->as_integer()->get();
       if (v < 0 || v > 0xFFFFFFFFll) t.problem(*data, t.path("data") + " must fit 32 bits");
       r.Data = std::to_string(v);
-    } else if (data) {
-      t.text("data", r.Data);
+    } else if (data && t.text("data", r.Data) && r.Type == 4 && !isRegistryNumber(r.Data)) {
+      // The installer would read no digits as 0, which deletes the value.
+      t.problem(*data, t.path("data") + ": \"" + ansiToUtf8(r.Data) +
+                           "\" is not a number; type \"number\" needs decimal digits (an optional + or - first) "
+                           "that fit 32 bits");
     }
     if (r.ValuePath.empty()) t.problem(t.table(), t.name() + " needs a path");
     s.RegistryEntries.push_back(r);
