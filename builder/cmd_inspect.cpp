@@ -1,6 +1,7 @@
 // `inspect SETUP.exe [--json] [--extract DIR]`: the header and every settings field of a
 // finished setup, read with the installer's own code.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,7 @@ struct InspectOptions {
 int runInspect(const InspectOptions& o) {
   std::string bytes, error, out;
   if (!readWholeFile(o.setup, &bytes, &error)) return commandError(error);
-  bool ok = inspectSetup(bytes, o.json, &out, &error);
+  bool ok = inspectSetup(bytes, std::filesystem::path(o.setup).parent_path().string(), o.json, &out, &error);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   if (!ok) return commandError(o.setup + ": " + error);

@@ -50,15 +50,33 @@ inline std::string quoted(const std::string& s, bool json) {
   return out + "\"";
 }
 
+// A stored text for a line of its own, unquoted: UTF-8, with only the
+// control bytes and undefined bytes escaped, so that a hostile name cannot
+// drive the terminal.
+inline std::string shown(const std::string& s) {
+  std::string out;
+  char buf[8];
+  for (unsigned char c : s) {
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && ansiCodePoint(c) == 0)) {
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out += ansiToUtf8(std::string(1, static_cast<char>(c)));
+    }
+  }
+  return out;
+}
+
 // One writer for both forms, so that the field walk below exists once.
 class InspectPrinter {
  public:
-  InspectPrinter(bool json, std::string& out) : json_(json), out_(out) {
-    levels_.push_back({false, 0});
-    if (json_) out_ += "{";
+  // The whole output is one object, or with `list` one array of values.
+  InspectPrinter(bool json, std::string& out, bool list = false) : json_(json), out_(out) {
+    levels_.push_back({list, 0});
+    if (json_) out_ += list ? "[" : "{";
   }
   ~InspectPrinter() {
-    if (json_) out_ += "\n}\n";
+    if (json_) out_ += levels_.front().array ? (levels_.front().count ? "\n]\n" : "]\n") : "\n}\n";
   }
 
   void text(const char* name, const std::string& value) { scalar(name, quoted(value, false), quoted(value, json_)); }

@@ -7,6 +7,7 @@
 
 #include "builder/ansi_text.h"
 #include "builder/file_glob.h"
+#include "builder/file_kinds.h"
 #include "builder/file_io.h"
 #include "builder/pe_version.h"
 #include "builder/project_sections.h"
@@ -14,35 +15,6 @@
 namespace builder {
 
 namespace {
-
-struct KindName {
-  const char* name;
-  std::int32_t kind;
-  std::int32_t flags;
-};
-
-// Destinations a set may name; see docs/project-file.md.
-const KindName kDestinations[] = {
-    {"install", 0, 0},
-    {"shared", 1, 0},
-    {"folder", 2, 0},
-    {"fonts", 4, 0},
-    {"install-with-shortcut", 5, 0},
-    {"system", 6, 0},
-    {"system-com-server", 7, 0},
-    {"system-type-library", 8, 0},
-    {"install-versioned", 9, 0},
-    {"data", 0, kFileInDataFolder},
-};
-
-struct RuleName {
-  const char* name;
-  std::int32_t bits;
-};
-
-const RuleName kRules[] = {
-    {"always", 0}, {"never", 4}, {"if-exists", 8}, {"if-missing", 12}, {"unless-newer", 16},
-};
 
 struct AttributeName {
   const char* name;
