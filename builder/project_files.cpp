@@ -5,7 +5,9 @@
 #include <ctime>
 #include <filesystem>
 
+#include "archive/header.h"
 #include "builder/ansi_text.h"
+#include "builder/byte_units.h"
 #include "builder/file_glob.h"
 #include "builder/file_kinds.h"
 #include "builder/file_io.h"
@@ -212,6 +214,17 @@ void readFileSets(TableReader& top, ProjectContext& c, Project* project) {
         ProjectFile file;
         file.sourcePath = m.path;
         file.fields = set.fields;
+        std::error_code ec;
+        file.size = std::filesystem::file_size(m.path, ec);
+        // Told now, from the size alone: the file is read only when packing.
+        if (!ec && file.size > static_cast<std::uint64_t>(kMaxFileSize)) {
+          t.problem(*t.table().get("source"),
+                    name + ": " + m.path + " is " + readableBytes(file.size) + " (" + std::to_string(file.size) +
+                        " bytes); a file in a setup may hold at most " + readableBytes(kMaxFileSize) + " (" +
+                        std::to_string(kMaxFileSize) + " bytes): leave it out (exclude) and ship it another way");
+          continue;
+        }
+        c.inputs.push_back({m.path, "a file of " + name});
         std::string ansi, why;
         if (!utf8ToAnsi(backslashes(relative), &ansi, &why)) {
           t.problem(t.table(), name + ": file name " + relative + ": " + why);

@@ -167,6 +167,15 @@ void readTexts(TableReader& t, ProjectContext& c, const char* filesKey, const ch
     if (c.readInput(*at, t.path(filesKey), name, &bytes)) {
       if (bytes.find('\0') != std::string::npos)
         t.problem(*at, t.path(filesKey) + ": " + name + " holds a zero byte; texts must be plain ANSI text");
+      // A text file written on this side is UTF-8 (perhaps with a byte-order
+      // mark); the page shows code page 1252. A file that is not UTF-8 is
+      // taken as code page 1252 already.
+      if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+      std::string ansi, why;
+      if (utf8ToAnsi(bytes, &ansi, &why))
+        bytes.swap(ansi);
+      else if (why.find("U+") != std::string::npos)
+        t.problem(*at, t.path(filesKey) + ": " + ansiToUtf8(name) + ": " + why);
       out.push_back(bytes);
     }
   }
