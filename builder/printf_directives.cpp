@@ -32,8 +32,10 @@ std::vector<std::string> printfDirectives(const std::string& text) {
       out.push_back(directive + text[j]);
       i = j;
     } else {
-      out.push_back("%" + directive + (j < text.size() ? std::string(1, text[j]) : std::string()));
-      i = j < text.size() ? j : text.size();
+      // What stood there, up to the character that ended it; that character
+      // is read again, as it may start the next directive.
+      out.push_back(text.substr(i, j - i));
+      i = j - 1;
     }
   }
   return out;

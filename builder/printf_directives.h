@@ -14,7 +14,8 @@ namespace builder {
 // precision ("%-8.3s" gives "s", "%lu" gives "lu"); a "*" width or
 // precision is listed as its own "*", since it takes an argument too.
 // "%%" is no directive. A "%" that starts no complete directive is given
-// as "%" followed by what stood there, so that it never matches a real one.
+// as the text from the "%" to where it broke off ("%", "% "), so that it
+// never matches a real one.
 std::vector<std::string> printfDirectives(const std::string& text);
 
 // The directives joined for messages: "%s, %d" or "none".

@@ -272,8 +272,9 @@ void readRecordLists(TableReader& top, Settings& s) {
       const std::int64_t v = data->as_integer()->get();
       if (v < 0 || v > 0xFFFFFFFFll) t.problem(*data, t.path("data") + " must fit 32 bits");
       r.Data = std::to_string(v);
-    } else if (data && t.text("data", r.Data) && r.Type == 4 && !isRegistryNumber(r.Data)) {
-      // The installer would read no digits as 0, which deletes the value.
+    } else if (data && t.text("data", r.Data) && r.Type == 4 && !r.Data.empty() && !isRegistryNumber(r.Data)) {
+      // The installer would read no digits as 0, which deletes the value;
+      // an empty data deletes it too, but says so.
       t.problem(*data, t.path("data") + ": \"" + ansiToUtf8(r.Data) +
                            "\" is not a number; type \"number\" needs decimal digits (an optional + or - first) "
                            "that fit 32 bits");
