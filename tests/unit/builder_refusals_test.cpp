@@ -141,6 +141,26 @@ TEST_F(BuilderRefusals, FileTooLargeIsToldFromItsSize) {
       << error;
 }
 
+// Page files named and written in UTF-8 open and show in code page 1252;
+// a character the page lacks is refused at the key.
+TEST_F(BuilderRefusals, PageFilesInUtf8) {
+  put("Lizenz M\xC3\xBCller.txt", "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  put("ansi.txt", "Gr\xFC\xDF" "e");
+  put("chinese.txt", "\xE4\xB8\xAD");
+  builder::Project p;
+  std::string error;
+  ASSERT_TRUE(read("[product]\nname = \"A\"\n[pages]\nlicense_files = [\"Lizenz M\xC3\xBCller.txt\", \"ansi.txt\"]\n", &p,
+                   &error))
+      << error;
+  ASSERT_EQ(p.settings.LicenseTexts.size(), 2u);
+  EXPECT_EQ(p.settings.LicenseTexts[0], "Gr\xFC\xDF" "e \x80");
+  EXPECT_EQ(p.settings.LicenseTexts[1], "Gr\xFC\xDF" "e");  // not UTF-8: taken as code page 1252
+  EXPECT_FALSE(read("[product]\nname = \"A\"\n[pages]\nreadme_files = [\"chinese.txt\"]\n", &p, &error));
+  EXPECT_NE(error.find("p.toml:4:16: pages.readme_files: chinese.txt: character U+4E2D has no code page 1252 form"),
+            std::string::npos)
+      << error;
+}
+
 TEST(ByteUnits, ReadableSizes) {
   EXPECT_EQ(builder::readableBytes(0), "0 bytes");
   EXPECT_EQ(builder::readableBytes(1), "1 byte");
