@@ -131,9 +131,13 @@ int runBuild(const BuildOptions& o) {
   if (!builtOk) return commandError(o.project + ": " + error);
 
   std::vector<std::pair<std::string, const std::string*>> outputs;
+  // A volume named like the setup (volumes.base_name "x", -o x2.ZOR) would
+  // be replaced by it.
+  std::vector<ProjectInput> taken = inputs;
+  taken.push_back({output.string(), "the setup itself"});
   for (const BuiltVolume& v : built.volumes) {
     const std::string path = (output.parent_path() / v.name).string();
-    if (const std::string why = outputProblem(path, "volume " + v.name, inputs); !why.empty())
+    if (const std::string why = outputProblem(path, "volume " + v.name, taken); !why.empty())
       return commandError(why);
     outputs.push_back({path, &v.bytes});
   }

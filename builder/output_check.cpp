@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+  // Some file systems (and C libraries) give no inode numbers; their zero
+  // would make every pair of files the same.
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_ino != 0)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   std::error_code ea, eb;
   const fs::path pa = fs::weakly_canonical(fs::absolute(a), ea), pb = fs::weakly_canonical(fs::absolute(b), eb);
@@ -38,8 +40,8 @@ std::string outputProblem(const std::string& output, const std::string& what,
   for (const ProjectInput& in : inputs)
     if (sameFile(output, in.path))
       return "refusing to write " + what + " to " + output + ": that is " +
-             (in.role.empty() ? std::string("an input") : in.role) + " (" + in.path +
-             "), which the build reads; choose another -o";
+             (in.role.empty() ? std::string("an input of the build") : in.role) + " (" + in.path +
+             "); choose another -o";
   return "";
 }
 

@@ -227,7 +227,7 @@ void readFileSets(TableReader& top, ProjectContext& c, Project* project) {
         c.inputs.push_back({m.path, "a file of " + name});
         std::string ansi, why;
         if (!utf8ToAnsi(backslashes(relative), &ansi, &why)) {
-          t.problem(t.table(), name + ": file name " + relative + ": " + why);
+          t.problem(*t.table().get("source"), name + ": file name " + relative + ": " + why);
           continue;
         }
         file.fields.FileName = ansi;

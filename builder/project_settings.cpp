@@ -26,7 +26,8 @@ void readRegistryPath(TableReader& t, const char* key, std::string& path, bool b
   for (const std::string root : kRoots) {
     if (path.size() < root.size() || !EqualsIgnoringCase(path.substr(0, root.size()), root)) continue;
     const std::string problem = valuePathProblem(path.substr(root.size()));
-    if (!problem.empty()) t.problem(*t.table().get(key), t.path(key) + " \"" + path.substr(1) + "\" " + problem);
+    if (!problem.empty())
+      t.problem(*t.table().get(key), t.path(key) + " \"" + ansiToUtf8(path.substr(1)) + "\" " + problem);
     return;
   }
   t.problem(*t.table().get(key), t.path(key) + " must begin with HKLM\\, HKCU\\, HKCR\\, HKU\\, HKCC\\ or HKDD\\");
@@ -39,7 +40,7 @@ void readKeyName(TableReader& t, const char* key, std::string& name, bool typeNa
   if (!t.text(key, name) || name.empty()) return;
   const std::string keyName = typeName && name[0] == '!' ? name.substr(1) : name;
   const std::string problem = keyName.empty() ? "names no type after \"!\"" : emptyKeyPartProblem(keyName);
-  if (!problem.empty()) t.problem(*t.table().get(key), t.path(key) + " \"" + name + "\" " + problem);
+  if (!problem.empty()) t.problem(*t.table().get(key), t.path(key) + " \"" + ansiToUtf8(name) + "\" " + problem);
 }
 
 // The data of a number value as the installer converts it: an optional
@@ -166,7 +167,7 @@ void readTexts(TableReader& t, ProjectContext& c, const char* filesKey, const ch
     std::string bytes;
     if (c.readInput(*at, t.path(filesKey), name, &bytes)) {
       if (bytes.find('\0') != std::string::npos)
-        t.problem(*at, t.path(filesKey) + ": " + name + " holds a zero byte; texts must be plain ANSI text");
+        t.problem(*at, t.path(filesKey) + ": " + ansiToUtf8(name) + " holds a zero byte; texts must be plain ANSI text");
       // A text file written on this side is UTF-8 (perhaps with a byte-order
       // mark); the page shows code page 1252. A file that is not UTF-8 is
       // taken as code page 1252 already.

@@ -161,6 +161,20 @@ TEST_F(BuilderRefusals, PageFilesInUtf8) {
       << error;
 }
 
+// Names on this side are UTF-8; one the code page cannot hold is refused
+// at the set's source, and a message shows stored texts in UTF-8 again.
+TEST_F(BuilderRefusals, NamesOutsideTheCodePage) {
+  put("payload/\xE4\xB8\xAD.txt", "x");
+  builder::Project p;
+  std::string error;
+  EXPECT_FALSE(read("[product]\nname = \"A\"\n[[files]]\nsource = \"payload/*.txt\"\n", &p, &error));
+  EXPECT_NE(error.find("p.toml:4:10: files[0]: file name \xE4\xB8\xAD.txt: character U+4E2D has no code page 1252 form"),
+            std::string::npos)
+      << error;
+  EXPECT_FALSE(read("[product]\nname = \"A\"\nregistry_key = 'M\xC3\xBCller\\'\n", &p, &error));
+  EXPECT_NE(error.find("product.registry_key \"M\xC3\xBCller\\\""), std::string::npos) << error;
+}
+
 TEST(ByteUnits, ReadableSizes) {
   EXPECT_EQ(builder::readableBytes(0), "0 bytes");
   EXPECT_EQ(builder::readableBytes(1), "1 byte");
