@@ -95,6 +95,23 @@ def check_refusals(root, project, stub):
         assert snapshot(root) == before, extra
 
 
+def check_volume_named_like_the_setup(root, stub):
+    """Volumes get their names only after packing; one that would be the
+    setup itself is still refused before anything is written."""
+    folder = os.path.join(root, "clash")
+    os.makedirs(os.path.join(folder, "payload"))
+    with open(os.path.join(folder, "payload", "r.bin"), "wb") as f:
+        f.write(os.urandom(5000))
+    project = os.path.join(folder, "p.toml")
+    with open(project, "w", encoding="utf-8") as f:
+        f.write('[product]\nname = "C"\n[[files]]\nsource = "payload/*"\n'
+                '[volumes]\nbase_name = "clash"\nsetup_max_size = 1000\nvolume_max_size = 3000\n')
+    done = run(["build", project, "-o", os.path.join(folder, "clash2.ZOR"), "--stub", stub])
+    assert done.returncode == 1, done
+    assert "refusing to write volume clash2.ZOR" in done.stderr.decode() and "the setup itself" in done.stderr.decode(), done
+    assert sorted(os.listdir(folder)) == ["p.toml", "payload"], os.listdir(folder)
+
+
 def check_build_and_inspect(root, project, stub):
     setup = os.path.join(root, "out.exe")
     done = run(["build", project, "-o", setup, "--stub", stub])
@@ -169,6 +186,7 @@ def test():
     with tempfile.TemporaryDirectory() as root:
         project = make_project(root)
         check_refusals(root, project, stub)
+        check_volume_named_like_the_setup(root, stub)
         check_build_and_inspect(root, project, stub)
         check_terminal(root, project, stub)
 
