@@ -1,5 +1,6 @@
-// `inspect SETUP.exe [--json] [--extract DIR]`: the header and every settings field of a
-// finished setup, read with the installer's own code.
+// `inspect SETUP.exe [--json] [--extract DIR]`: the header, every settings
+// field and every file record of a finished setup, read with the
+// installer's own code.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -44,7 +45,8 @@ int runInspect(const InspectOptions& o) {
 
 void registerInspectCommand(CLI::App& app, int* status) {
   auto options = std::make_shared<InspectOptions>();
-  CLI::App* cmd = app.add_subcommand("inspect", "Show the archive header and settings of a setup");
+  CLI::App* cmd = app.add_subcommand(
+      "inspect", "Show the archive header, the settings and every file of a setup (volumes are read beside it)");
   cmd->add_option("SETUP", options->setup, "Setup executable")->required();
   cmd->add_flag("--json", options->json, "Print one JSON object");
   cmd->add_option("--extract", options->extractTo,
