@@ -77,13 +77,13 @@ bool utf8ToAnsi(const std::string& utf8, std::string* ansi, std::string* error) 
   return true;
 }
 
+std::uint32_t ansiCodePoint(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte; }
+
 std::string ansiToUtf8(const std::string& ansi) {
   std::string out;
   for (char c : ansi) {
-    const auto b = static_cast<std::uint8_t>(c);
-    std::uint32_t cp = b;
-    if (b >= 0x80 && b < 0xA0) cp = kHigh[b - 0x80] != 0 ? kHigh[b - 0x80] : 0xFFFD;
-    appendUtf8(cp, out);
+    const std::uint32_t cp = ansiCodePoint(static_cast<unsigned char>(c));
+    appendUtf8(cp != 0 ? cp : 0xFFFD, out);
   }
   return out;
 }

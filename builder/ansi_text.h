@@ -3,6 +3,7 @@
 // when the project is read, so that everything stored in a setup is ANSI.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace builder {
@@ -11,6 +12,10 @@ namespace builder {
 // `error`, when the text is not valid UTF-8 or holds a character the code
 // page lacks.
 bool utf8ToAnsi(const std::string& utf8, std::string* ansi, std::string* error);
+
+// The character a code page 1252 byte stands for; 0 for the five bytes the
+// page leaves undefined.
+std::uint32_t ansiCodePoint(unsigned char byte);
 
 // The reverse, for messages and tests.
 std::string ansiToUtf8(const std::string& ansi);

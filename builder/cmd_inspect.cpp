@@ -1,9 +1,12 @@
-// `inspect SETUP.exe [--json] [--extract DIR]`: the header and every settings field of a
-// finished setup, read with the installer's own code.
+// `inspect SETUP.exe [--json] [--extract DIR]`: the header, every settings
+// field and every file record of a finished setup, read with the
+// installer's own code.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "builder/ansi_text.h"
 #include "builder/commands.h"
 #include "builder/file_io.h"
 #include "builder/setup_extract.h"
@@ -22,7 +25,7 @@ struct InspectOptions {
 int runInspect(const InspectOptions& o) {
   std::string bytes, error, out;
   if (!readWholeFile(o.setup, &bytes, &error)) return commandError(error);
-  bool ok = inspectSetup(bytes, o.json, &out, &error);
+  bool ok = inspectSetup(bytes, std::filesystem::path(o.setup).parent_path().string(), o.json, &out, &error);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   if (!ok) return commandError(o.setup + ": " + error);
@@ -33,8 +36,8 @@ int runInspect(const InspectOptions& o) {
   std::fwrite(result.listing.data(), 1, result.listing.size(), o.json ? stderr : stdout);
   std::fflush(stdout);
   for (const RefusedFile& r : result.refused)
-    std::fprintf(stderr, "vorlune-build: not extracted: \"%s\" (target \"%s\"): %s\n", r.name.c_str(),
-                 r.target.c_str(), r.reason.c_str());
+    std::fprintf(stderr, "vorlune-build: not extracted: \"%s\" (target \"%s\"): %s\n", ansiToUtf8(r.name).c_str(),
+                 ansiToUtf8(r.target).c_str(), r.reason.c_str());
   return ok ? 0 : commandError(o.setup + ": " + error);
 }
 
@@ -42,7 +45,8 @@ int runInspect(const InspectOptions& o) {
 
 void registerInspectCommand(CLI::App& app, int* status) {
   auto options = std::make_shared<InspectOptions>();
-  CLI::App* cmd = app.add_subcommand("inspect", "Show the archive header and settings of a setup");
+  CLI::App* cmd = app.add_subcommand(
+      "inspect", "Show the archive header, the settings and every file of a setup (volumes are read beside it)");
   cmd->add_option("SETUP", options->setup, "Setup executable")->required();
   cmd->add_flag("--json", options->json, "Print one JSON object");
   cmd->add_option("--extract", options->extractTo,

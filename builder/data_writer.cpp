@@ -195,12 +195,23 @@ bool buildDataArea(const std::vector<InputFile>& files, const DataAreaOptions& o
   // The last pieces of a chunk index the most bytes before them: start those.
   std::stable_sort(tasks.begin(), tasks.end(),
                    [](const PieceTask& a, const PieceTask& b) { return a.piece > b.piece; });
+  std::mutex progressLock;
+  std::uint64_t packedBytes = 0;
+  const auto packedSome = [&](std::uint64_t bytes) {
+    if (!options.progress) return;
+    std::lock_guard<std::mutex> hold(progressLock);
+    packedBytes += bytes;
+    options.progress(packedBytes, stream.size());
+  };
   runParallel(tasks.size(), threadCount(options.jobs, tasks.size()), [&](std::size_t i) {
     const PieceTask& t = tasks[i];
     packChunkPiece(stream, cuts[t.chunk], cuts[t.chunk + 1], t.piece, options, &chunks[t.chunk]);
+    const std::size_t from = t.piece * kPackPieceSize, size = cuts[t.chunk + 1] - cuts[t.chunk];
+    packedSome(std::min(size, from + kPackPieceSize) - from);
   });
   runParallel(chunkCount, threadCount(options.jobs, chunkCount), [&](std::size_t k) {
     finishChunk(stream, cuts[k], cuts[k + 1], options, &chunks[k]);
+    if (!options.packed) packedSome(cuts[k + 1] - cuts[k]);
   });
 
   std::uint64_t total = 0;

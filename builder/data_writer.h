@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct DataAreaOptions {
   PackLevel level = PackLevel::Default;
   std::size_t chunkSize = kDefaultChunkSize;  // content bytes per chunk (>= 16)
   int jobs = 0;                               // packing threads; 0 = one per core
+  // Called as packing goes on, from the packing threads (one call at a
+  // time): record-stream bytes packed so far, and of how many.
+  std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
 struct DataArea {

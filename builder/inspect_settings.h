@@ -6,10 +6,10 @@
 // Byte fields (pictures, icon, patch) show their size and ArchiveChecksum;
 // the 20 reserved bytes show in hex.
 //
-// Texts: in the text form they are quoted with C escapes (\r \n \t \" \\ and
-// \xNN for other control bytes and bytes above 0x7E); in JSON, bytes
-// 0x80-0xFF stand for the characters U+0080-U+00FF, since the block does not
-// record its code page.
+// Texts are quoted with C escapes (\r \n \t \" \\); the code page 1252
+// characters of the block show as UTF-8 in the text form and as \uXXXX in
+// JSON, which stays ASCII. Other control bytes and the page's undefined
+// bytes show as \xNN (text) or \u00NN (JSON).
 #pragma once
 
 #include <string>

@@ -17,6 +17,14 @@ namespace builder {
 struct ProjectFile {
   FileRecordFields fields;
   std::string sourcePath;  // as found on disk
+  std::uint64_t size = 0;  // when the project was read
+};
+
+// A file the build reads, and what the project calls it ("files[2]",
+// "pages.license_files"), so that an output about to replace it is named.
+struct ProjectInput {
+  std::string path;
+  std::string role;
 };
 
 struct Project {
@@ -26,6 +34,7 @@ struct Project {
   std::int64_t setupMaxSize = -1;   // data-area bytes kept in the setup; < 0: no limit
   std::int64_t volumeMaxSize = -1;  // bytes per volume file; < 0: no limit
   bool volumeBaseNameGiven = false; // else the output file's name stem is used
+  std::vector<ProjectInput> inputs; // every file read, the payload included
 };
 
 // Reads and checks a project file. Paths in it are relative to its folder.

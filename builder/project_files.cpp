@@ -5,8 +5,11 @@
 #include <ctime>
 #include <filesystem>
 
+#include "archive/header.h"
 #include "builder/ansi_text.h"
+#include "builder/byte_units.h"
 #include "builder/file_glob.h"
+#include "builder/file_kinds.h"
 #include "builder/file_io.h"
 #include "builder/pe_version.h"
 #include "builder/project_sections.h"
@@ -14,35 +17,6 @@
 namespace builder {
 
 namespace {
-
-struct KindName {
-  const char* name;
-  std::int32_t kind;
-  std::int32_t flags;
-};
-
-// Destinations a set may name; see docs/project-file.md.
-const KindName kDestinations[] = {
-    {"install", 0, 0},
-    {"shared", 1, 0},
-    {"folder", 2, 0},
-    {"fonts", 4, 0},
-    {"install-with-shortcut", 5, 0},
-    {"system", 6, 0},
-    {"system-com-server", 7, 0},
-    {"system-type-library", 8, 0},
-    {"install-versioned", 9, 0},
-    {"data", 0, kFileInDataFolder},
-};
-
-struct RuleName {
-  const char* name;
-  std::int32_t bits;
-};
-
-const RuleName kRules[] = {
-    {"always", 0}, {"never", 4}, {"if-exists", 8}, {"if-missing", 12}, {"unless-newer", 16},
-};
 
 struct AttributeName {
   const char* name;
@@ -240,9 +214,20 @@ void readFileSets(TableReader& top, ProjectContext& c, Project* project) {
         ProjectFile file;
         file.sourcePath = m.path;
         file.fields = set.fields;
+        std::error_code ec;
+        file.size = std::filesystem::file_size(m.path, ec);
+        // Told now, from the size alone: the file is read only when packing.
+        if (!ec && file.size > static_cast<std::uint64_t>(kMaxFileSize)) {
+          t.problem(*t.table().get("source"),
+                    name + ": " + m.path + " is " + readableBytes(file.size) + " (" + std::to_string(file.size) +
+                        " bytes); a file in a setup may hold at most " + readableBytes(kMaxFileSize) + " (" +
+                        std::to_string(kMaxFileSize) + " bytes): leave it out (exclude) and ship it another way");
+          continue;
+        }
+        c.inputs.push_back({m.path, "a file of " + name});
         std::string ansi, why;
         if (!utf8ToAnsi(backslashes(relative), &ansi, &why)) {
-          t.problem(t.table(), name + ": file name " + relative + ": " + why);
+          t.problem(*t.table().get("source"), name + ": file name " + relative + ": " + why);
           continue;
         }
         file.fields.FileName = ansi;

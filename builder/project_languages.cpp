@@ -6,6 +6,7 @@
 #include "archive/language_table.h"
 #include "builder/ansi_text.h"
 #include "builder/languages/shipped_languages.h"
+#include "builder/printf_directives.h"
 #include "builder/project_sections.h"
 
 namespace builder {
@@ -90,6 +91,15 @@ void readLanguages(TableReader& top, ProjectContext& c, Project* project) {
         std::string text;
         if (!lt.text(k.c_str(), text)) continue;
         normaliseLineBreaks(text);
+        // A shipped number is filled in by the installer with the shipped
+        // text's arguments; numbers beyond them are the project's own.
+        if (n < static_cast<std::size_t>(kShippedStringCount)) {
+          const std::vector<std::string> given = printfDirectives(text), shipped = printfDirectives(column[n]);
+          if (given != shipped)
+            lt.problem(value, "languages." + utf8 + "." + k + ": the text has the directives " + directiveList(given) +
+                                  " where the shipped text has " + directiveList(shipped) +
+                                  "; keep the same ones, in the same order (write %% for a percent sign)");
+        }
         if (column.size() <= n) column.resize(n + 1);
         column[n] = text;
       }

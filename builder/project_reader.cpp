@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "archive/flags.h"
+#include "builder/ansi_text.h"
 #include "builder/file_io.h"
 #include "builder/project.h"
 #include "builder/project_sections.h"
@@ -31,7 +32,11 @@ std::string ProjectContext::resolve(const std::string& path) const {
 bool ProjectContext::readInput(const toml::node& at, const std::string& key, const std::string& path,
                                std::string* bytes) {
   std::string error;
-  if (readWholeFile(resolve(path), bytes, &error)) return true;
+  // The name came through the project's texts, which are code page 1252 by
+  // now; the file system names files in UTF-8.
+  const std::string onDisk = resolve(ansiToUtf8(path));
+  inputs.push_back({onDisk, "the file named by " + key});
+  if (readWholeFile(onDisk, bytes, &error)) return true;
   diagnostics.at(at.source(), key + ": " + error);
   return false;
 }
@@ -49,12 +54,13 @@ bool readProjectText(const std::string& text, const std::string& sourceName, con
   }
   Project result;
   applyDefaults(&result);
-  ProjectContext context{baseDir.empty() ? std::string(".") : baseDir, diagnostics};
+  ProjectContext context{baseDir.empty() ? std::string(".") : baseDir, diagnostics, {}};
   TableReader top(root, "", diagnostics);
   readSettingsTables(top, context, &result);
   readLanguages(top, context, &result);
   readFileSets(top, context, &result);
   top.finish();
+  result.inputs = std::move(context.inputs);
   if (!root["product"]["name"]) diagnostics.general("product.name is required");
   result.data.packed = result.settings.ProductFlags.word1Has(kWord1PackedData);
 

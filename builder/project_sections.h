@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <toml++/toml.h>
 
@@ -15,6 +16,7 @@ namespace builder {
 struct ProjectContext {
   std::string baseDir;  // relative paths start here
   Diagnostics& diagnostics;
+  std::vector<ProjectInput> inputs;  // every file named so far (readInput and the file sets)
   // Reads a file named by the project, relative to baseDir; reports a
   // missing file at `at`.
   bool readInput(const toml::node& at, const std::string& key, const std::string& path, std::string* bytes);

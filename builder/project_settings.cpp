@@ -4,6 +4,7 @@
 
 #include "archive/flags.h"
 #include "archive/language_table.h"
+#include "builder/ansi_text.h"
 #include "builder/project_sections.h"
 #include "builder/registry_names.h"
 #include "sg_core/paths.h"
@@ -25,7 +26,8 @@ void readRegistryPath(TableReader& t, const char* key, std::string& path, bool b
   for (const std::string root : kRoots) {
     if (path.size() < root.size() || !EqualsIgnoringCase(path.substr(0, root.size()), root)) continue;
     const std::string problem = valuePathProblem(path.substr(root.size()));
-    if (!problem.empty()) t.problem(*t.table().get(key), t.path(key) + " \"" + path.substr(1) + "\" " + problem);
+    if (!problem.empty())
+      t.problem(*t.table().get(key), t.path(key) + " \"" + ansiToUtf8(path.substr(1)) + "\" " + problem);
     return;
   }
   t.problem(*t.table().get(key), t.path(key) + " must begin with HKLM\\, HKCU\\, HKCR\\, HKU\\, HKCC\\ or HKDD\\");
@@ -38,7 +40,19 @@ void readKeyName(TableReader& t, const char* key, std::string& name, bool typeNa
   if (!t.text(key, name) || name.empty()) return;
   const std::string keyName = typeName && name[0] == '!' ? name.substr(1) : name;
   const std::string problem = keyName.empty() ? "names no type after \"!\"" : emptyKeyPartProblem(keyName);
-  if (!problem.empty()) t.problem(*t.table().get(key), t.path(key) + " \"" + name + "\" " + problem);
+  if (!problem.empty()) t.problem(*t.table().get(key), t.path(key) + " \"" + ansiToUtf8(name) + "\" " + problem);
+}
+
+// The data of a number value as the installer converts it: an optional
+// sign and decimal digits, nothing else. The value is a 32-bit word, so
+// -2147483648 to 4294967295 all land on one.
+bool isRegistryNumber(const std::string& data) {
+  const std::size_t digits = !data.empty() && (data[0] == '+' || data[0] == '-') ? 1 : 0;
+  if (data.size() == digits || data.size() - digits > 10 ||
+      data.find_first_not_of("0123456789", digits) != std::string::npos)
+    return false;
+  const long long v = std::stoll(data.substr(digits));
+  return data[0] == '-' ? v <= 0x80000000ll : v <= 0xFFFFFFFFll;
 }
 
 void readProduct(TableReader& t, Settings& s) {
@@ -153,7 +167,16 @@ void readTexts(TableReader& t, ProjectContext& c, const char* filesKey, const ch
     std::string bytes;
     if (c.readInput(*at, t.path(filesKey), name, &bytes)) {
       if (bytes.find('\0') != std::string::npos)
-        t.problem(*at, t.path(filesKey) + ": " + name + " holds a zero byte; texts must be plain ANSI text");
+        t.problem(*at, t.path(filesKey) + ": " + ansiToUtf8(name) + " holds a zero byte; texts must be plain ANSI text");
+      // A text file written on this side is UTF-8 (perhaps with a byte-order
+      // mark); the page shows code page 1252. A file that is not UTF-8 is
+      // taken as code page 1252 already.
+      if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+      std::string ansi, why;
+      if (utf8ToAnsi(bytes, &ansi, &why))
+        bytes.swap(ansi);
+      else if (why.find("U+") != std::string::npos)
+        t.problem(*at, t.path(filesKey) + ": " + ansiToUtf8(name) + ": " + why);
       out.push_back(bytes);
     }
   }
@@ -250,8 +273,12 @@ void readRecordLists(TableReader& top, Settings& s) {
       const std::int64_t v = data->as_integer()->get();
       if (v < 0 || v > 0xFFFFFFFFll) t.problem(*data, t.path("data") + " must fit 32 bits");
       r.Data = std::to_string(v);
-    } else if (data) {
-      t.text("data", r.Data);
+    } else if (data && t.text("data", r.Data) && r.Type == 4 && !r.Data.empty() && !isRegistryNumber(r.Data)) {
+      // The installer would read no digits as 0, which deletes the value;
+      // an empty data deletes it too, but says so.
+      t.problem(*data, t.path("data") + ": \"" + ansiToUtf8(r.Data) +
+                           "\" is not a number; type \"number\" needs decimal digits (an optional + or - first) "
+                           "that fit 32 bits");
     }
     if (r.ValuePath.empty()) t.problem(t.table(), t.name() + " needs a path");
     s.RegistryEntries.push_back(r);

@@ -13,7 +13,9 @@
 #include "archive/settings_stream.h"
 #include "archive/unpack.h"
 #include "builder/archive_writer.h"
+#include "builder/inspect_files.h"
 #include "builder/inspect_settings.h"
+#include "builder/setup_data.h"
 
 namespace builder {
 
@@ -61,7 +63,8 @@ std::string corrupt(int code) { return "the setup is damaged (error code " + std
 
 }  // namespace
 
-bool inspectSetup(const std::string& bytes, bool json, std::string* out, std::string* error) {
+bool inspectSetup(const std::string& bytes, const std::string& volumeFolder, bool json, std::string* out,
+                  std::string* error) {
   MemoryImageReader file(bytes.data(), bytes.size());
   SetupSection section;
   const int found = findSetupSection(&file, &section);
@@ -87,18 +90,20 @@ bool inspectSetup(const std::string& bytes, bool json, std::string* out, std::st
     return ok;
   };
 
-  const std::uint64_t rawOffset = static_cast<std::uint32_t>(section.sectionRawOffset);
-  if (rawOffset > bytes.size()) {
-    *error = "the .setup section lies beyond the end of the file";
+  // A copy cut short would still show a matching image checksum (it covers
+  // the bytes before the section), so the truncation is reported first.
+  if (const std::string cut = truncationProblem(bytes.size(), section); !cut.empty()) {
+    *error = cut;
     return finish(false);
   }
-  std::uint64_t rawSize = static_cast<std::uint32_t>(section.sectionRawSize);
-  if (rawOffset + rawSize > bytes.size()) rawSize = bytes.size() - rawOffset;
+  const std::uint64_t rawOffset = static_cast<std::uint32_t>(section.sectionRawOffset);
+  const std::uint64_t rawSize = static_cast<std::uint32_t>(section.sectionRawSize);
   ArchiveCursor cursor(reinterpret_cast<const std::uint8_t*>(bytes.data()) + rawOffset,
                        static_cast<std::size_t>(rawSize));
   ArchiveHeader h;
   std::string settings;
   const HeaderCheck check = readArchiveHeader(&cursor, &h, &settings);
+  const std::int64_t dataStart = static_cast<std::int64_t>(cursor.offset());
   p.hex("ArchiveMagic", h.ArchiveMagic);
   p.number("FormatVersion", h.FormatVersion);
   if (check.kind == HeaderCheck::kVersionMismatch) {
@@ -148,6 +153,29 @@ bool inspectSetup(const std::string& bytes, bool json, std::string* out, std::st
   }
   if (code != kSettingsOk) {
     *error = corrupt(code);
+    return finish(false);
+  }
+
+  const ArchivePlace place{rawOffset, rawSize, dataStart};
+  std::string area;
+  if (!collectDataArea(bytes, place, h, record, volumeFolder, &area, error)) {
+    *error = "files not listed: " + *error;
+    return finish(false);
+  }
+  std::vector<ListedFile> files;
+  const int walked = walkSetupFiles(area, h, record, [&](const FileRecord& r, const std::string& target) {
+    files.push_back({r, r.size, target});
+  });
+  std::string listed;
+  printFileList(files, json, listed);
+  if (json) {
+    while (!listed.empty() && listed.back() == '\n') listed.pop_back();
+    p.raw("Files", listed);
+  } else {
+    *out += "Files: " + std::to_string(files.size()) + "\n" + listed;
+  }
+  if (walked != 0) {
+    *error = corrupt(walked);
     return finish(false);
   }
   return finish(true);

@@ -545,8 +545,15 @@ destination = "system"
     EXPECT_LE(first.volumes[i].bytes.size(), 200u);
   }
   std::string out;
-  ASSERT_TRUE(builder::inspectSetup(first.setup, false, &out, &error)) << error << "\n" << out;
+  // The file list needs the volumes; without them inspect says which is missing.
+  EXPECT_FALSE(builder::inspectSetup(first.setup, dir_.string(), false, &out, &error));
+  EXPECT_NE(error.find("FULLDISK2.ZOR"), std::string::npos) << error;
+  for (const builder::BuiltVolume& v : first.volumes) put(v.name, v.bytes);
+  out.clear();
+  ASSERT_TRUE(builder::inspectSetup(first.setup, dir_.string(), false, &out, &error)) << error << "\n" << out;
   EXPECT_NE(out.find("FileCount: 4"), std::string::npos) << out;
+  EXPECT_NE(out.find("Files: 4"), std::string::npos) << out;
+  EXPECT_NE(out.find("  system  "), std::string::npos) << out;
   EXPECT_NE(out.find("FULLDISK"), std::string::npos);
   EXPECT_NE(out.find("Vendor Shared"), std::string::npos);
   EXPECT_NE(out.find("8080;Full server"), std::string::npos);

@@ -15,7 +15,9 @@
 #include "archive/settings_reader.h"
 #include "archive/settings_stream.h"
 #include "archive/unpack.h"
+#include "archive/flags.h"
 #include "builder/archive_writer.h"
+#include "builder/data_writer.h"
 #include "builder/settings_writer.h"
 #include "builder/setup_inspector.h"
 #include "tests/unit/encoder_test_stub.h"
@@ -164,20 +166,42 @@ TEST(ArchiveWriter, ImageChecksumCoversTheBytesBeforeTheSection) {
   EXPECT_NE(ArchiveChecksum(late.data() + 348, s.archiveOffset - 348), s.imageChecksum);
 }
 
-TEST(SetupInspector, ShowsHeaderAndSettings) {
-  builder::ArchiveInput in = inputFor(settings_test::fullSettings());
-  in.fileSizes = {7, 8};
+TEST(SetupInspector, ShowsHeaderSettingsAndFiles) {
+  const Settings settings = settings_test::fullSettings();
+  builder::ArchiveInput in = inputFor(settings);
+  std::vector<builder::InputFile> files(2);
+  files[0].FileName = "seven.txt";
+  files[0].bytes = "1234567";
+  files[1].FileName = "sub\\M\xFCller.txt";
+  files[1].FileFlags = kFileShared | kFileStartMenuShortcut | 12;
+  files[1].bytes = "12345678";
+  builder::DataAreaOptions options;
+  options.packed = settings.ProductFlags.word1Has(kWord1PackedData);
+  builder::DataArea area;
   std::string setup, error;
+  ASSERT_TRUE(builder::buildDataArea(files, options, &area, &error)) << error;
+  in.fileSizes = area.fileSizes;
+  in.dataArea = area.bytes;
   ASSERT_TRUE(builder::writeSetup(test_stub::make(), in, &setup, nullptr, &error)) << error;
   for (bool json : {false, true}) {
     SCOPED_TRACE(json ? "json" : "text");
     std::string out;
-    ASSERT_TRUE(builder::inspectSetup(setup, json, &out, &error)) << error;
+    ASSERT_TRUE(builder::inspectSetup(setup, ".", json, &out, &error)) << error;
     EXPECT_NE(out.find("FormatVersion"), std::string::npos);
     EXPECT_NE(out.find("FileSizes"), std::string::npos);
     EXPECT_NE(out.find(json ? "[7, 8]" : "FileSizes: [7, 8]"), std::string::npos) << out;
     EXPECT_NE(out.find("ImageChecksumMatches"), std::string::npos);
     EXPECT_NE(out.find("ProductName"), std::string::npos);
+    // Every file with its target, size, kind, rule and flags; names in UTF-8
+    // (text) or as \u escapes (JSON).
+    const std::vector<std::string> expected =
+        json ? std::vector<std::string>{"\"Files\": [", "\"Target\": \"?:\\\\InstallDir\\\\seven.txt\"", "\"Size\": 7",
+                                        "M\\u00FCller.txt", "\"Rule\": \"if-missing\"", "\"shared\"",
+                                        "\"start-menu-shortcut\"", "\"Kind\": \"install\""}
+             : std::vector<std::string>{"Files: 2", "  7  (none)", "install", "?:\\InstallDir\\seven.txt\n",
+                                        "?:\\InstallDir\\sub\\M\xC3\xBCller.txt\n", "if-missing",
+                                        "start-menu-shortcut,shared"};
+    for (const std::string& e : expected) EXPECT_NE(out.find(e), std::string::npos) << e << "\n" << out;
     if (json) {
       EXPECT_EQ(out.front(), '{');
       EXPECT_EQ(out.substr(out.size() - 2), "}\n");
@@ -193,18 +217,18 @@ TEST(SetupInspector, ReportsDamageWithTheInstallersErrorNumber) {
   std::string badMagic = setup;
   badMagic[s.archiveOffset] ^= 1;
   std::string out;
-  EXPECT_FALSE(builder::inspectSetup(badMagic, false, &out, &error));
+  EXPECT_FALSE(builder::inspectSetup(badMagic, "", false, &out, &error));
   EXPECT_NE(error.find("error code 20"), std::string::npos) << error;
   std::string badSettings = setup;
   badSettings[s.archiveOffset + 36 + 2] ^= 0x40;  // inside the packed settings
-  EXPECT_FALSE(builder::inspectSetup(badSettings, false, &out, &error));
+  EXPECT_FALSE(builder::inspectSetup(badSettings, "", false, &out, &error));
   EXPECT_TRUE(error.find("error code 47") != std::string::npos || error.find("error code 25") != std::string::npos)
       << error;
   test_stub::Options four;
   four.sections = 4;
-  EXPECT_FALSE(builder::inspectSetup(test_stub::make(four), false, &out, &error));
+  EXPECT_FALSE(builder::inspectSetup(test_stub::make(four), "", false, &out, &error));
   EXPECT_NE(error.find("no .setup section"), std::string::npos) << error;
-  EXPECT_FALSE(builder::inspectSetup(test_stub::make(), false, &out, &error));
+  EXPECT_FALSE(builder::inspectSetup(test_stub::make(), "", false, &out, &error));
   EXPECT_NE(error.find("error code 44"), std::string::npos) << error;
 }
 

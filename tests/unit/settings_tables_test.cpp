@@ -101,7 +101,7 @@ TEST(PrintSettings, FlagsByNameAndEveryFieldInBothForms) {
   EXPECT_NE(json.find("\"unknown\": \"0x40000000\""), std::string::npos);
   // Escapes.
   EXPECT_NE(text.find("\"Line 1\\r\\nLine 2\""), std::string::npos);
-  EXPECT_NE(text.find("\"Fran\\xE7ais\""), std::string::npos);
+  EXPECT_NE(text.find("\"Fran\xC3\xA7" "ais\""), std::string::npos);
   EXPECT_NE(json.find("\"Fran\\u00E7ais\""), std::string::npos);
   EXPECT_NE(json.find("\"app.exe \\\"%1\\\"\""), std::string::npos);
   // Every field name of the record appears in both forms.

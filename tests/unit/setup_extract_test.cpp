@@ -112,6 +112,21 @@ TEST_F(SetupExtract, FilesOfTheSetupAndItsVolumes) {
   EXPECT_TRUE(result.refused.empty());
 }
 
+// Names in the setup are code page 1252; on this side they are UTF-8, on
+// disk and in the listing.
+TEST_F(SetupExtract, NamesComeOutInUtf8) {
+  builder::InputFile f;
+  f.FileName = "M\xFC" "ller\\Caf\xE9 \x80.txt";
+  f.bytes = "x";
+  writeProduct({f}, -1, -1);
+  builder::ExtractionResult result;
+  std::string error;
+  ASSERT_TRUE(builder::extractSetup((dir / "setup.exe").string(), (dir / "out").string(), &result, &error)) << error;
+  EXPECT_EQ(read(dir / "out" / "InstallDir" / "M\xC3\xBCller" / "Caf\xC3\xA9 \xE2\x82\xAC.txt"), "x");
+  EXPECT_NE(result.listing.find("M\xC3\xBCller\\Caf\xC3\xA9 \xE2\x82\xAC.txt  1 bytes"), std::string::npos)
+      << result.listing;
+}
+
 TEST_F(SetupExtract, WrongOrMissingVolumeIsNamed) {
   writeProduct(demoFiles(), 700, -1);
   std::string bytes = read(dir / "DEMO2.ZOR");
