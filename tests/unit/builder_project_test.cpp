@@ -255,6 +255,31 @@ TEST_F(ProjectDir, DefaultsGiveAWorkingProduct) {
   EXPECT_TRUE(p.files.empty());
 }
 
+// Zeros would paint the whole screen black behind the pages: a project that
+// names no background colour gets the default gradient, and any colour a
+// project names is kept as it stands (the other one then stays 0).
+TEST_F(ProjectDir, BackgroundColoursDefaultToAGradientUnlessNamed) {
+  struct ColourCase {
+    const char* window;  // the [window] table, or none
+    std::int32_t top, bottom;
+  } cases[] = {
+      {nullptr, builder::kDefaultTopColor, builder::kDefaultBottomColor},
+      {"title = \"T\"\n", builder::kDefaultTopColor, builder::kDefaultBottomColor},
+      {"top_color = \"#102030\"\nbottom_color = \"#405060\"\n", 0x302010, 0x605040},
+      {"top_color = 0\nbottom_color = 0\n", 0, 0},
+      {"top_color = \"#336699\"\n", 0x996633, 0},
+      {"bottom_color = \"#336699\"\n", 0, 0x996633},
+  };
+  for (const ColourCase& c : cases) {
+    const std::string text = std::string(kName) + (c.window ? std::string("[window]\n") + c.window : "");
+    builder::Project p;
+    std::string error;
+    ASSERT_TRUE(read(text, &p, &error)) << text << error;
+    EXPECT_EQ(p.settings.TopColor, c.top) << text;
+    EXPECT_EQ(p.settings.BottomColor, c.bottom) << text;
+  }
+}
+
 TEST_F(ProjectDir, FileSetsKeepSubfoldersInSortedOrder) {
   builder::Project p;
   std::string error;
