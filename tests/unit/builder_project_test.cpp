@@ -2,6 +2,7 @@
 // message, and a full project built into a setup and read back.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -345,6 +346,44 @@ TEST(ShippedLanguages, CompleteAndWithTheSamePlaceholders) {
     }
   }
   EXPECT_STREQ(builder::kEnglish.name, "English");  // the installer starts in the language named so
+}
+
+// Alt plus a letter presses the control whose text marks that letter with
+// "&": two marks of one letter on one page leave one control out of reach.
+// The pages' own template texts ("&OK") count too.
+TEST(ShippedLanguages, MnemonicsDifferWithinEachPage) {
+  struct Page {
+    const char* name;
+    std::vector<int> strings;
+    std::vector<std::string> templateTexts;
+  } pages[] = {
+      {"language, greeting, readme", {48, 49}, {}},
+      {"license", {45, 46}, {}},
+      {"folder", {48, 49, 52}, {}},
+      {"password", {49}, {"&OK"}},
+      {"summary", {83, 84, 85}, {"&OK"}},
+      {"question", {79, 80, 49}, {}},
+  };
+  const auto mnemonic = [](const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] != '&') return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+      ++i;  // "&&" is a plain "&"
+    }
+    return '\0';
+  };
+  for (const builder::ShippedLanguage* const* l = builder::kShippedLanguages; *l; ++l)
+    for (const Page& page : pages) {
+      std::vector<std::string> texts = page.templateTexts;
+      for (int n : page.strings) texts.push_back((*l)->strings[n].text);
+      std::string letters;
+      for (const std::string& text : texts)
+        if (const char m = mnemonic(text)) {
+          EXPECT_EQ(letters.find(m), std::string::npos) << (*l)->name << ", " << page.name << " page: '" << m
+                                                        << "' twice, in \"" << text << "\"";
+          letters += m;
+        }
+    }
 }
 
 TEST(AnsiText, ConvertsCodePage1252BothWays) {
