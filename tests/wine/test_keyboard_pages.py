@@ -1,6 +1,6 @@
 """The pages by keyboard. Each page opens with the focus where the user
-types or chooses (the language list, the folder field; on the summary page
-its first box), and Tab walks the controls of the language, folder and
+types or chooses (the language list, the password field, the folder field;
+on the summary page its first box), and Tab walks the controls of the language, folder and
 summary pages in their order and comes round again. Space then clears the
 summary page's boxes, so nothing is run or opened at the end. Keys are
 posted to the focused control, where the page's own dialog loop handles
@@ -21,14 +21,16 @@ import test_wizard as pages  # noqa: E402  the page reader and driver of the wiz
 
 SETUP = r"C:\download\setup.exe"
 RAN = r"C:\ran-at-exit.txt"
+SECRET = "Open sesame"
 ARTIFACTS = os.environ.get("VORLUNE_ARTIFACTS", os.path.join(harness.NATIVE_BUILD, "artifacts", "keyboard"))
-NEXT, CANCEL, BROWSE, FOLDER, LANGUAGES = 1001, 1003, 1013, 1015, 1017
+NEXT, CANCEL, BROWSE, FOLDER, LANGUAGES, PASSWORD = 1001, 1003, 1013, 1015, 1017, 1019
 OPEN, RUN, VIEW_LOG = 1023, 1025, 1027
 
 
 def build_setup(folder):
-    """The demo with all three boxes on its summary page: a document to
-    open, a command to run (which leaves a file behind) and the log."""
+    """The demo with a password and all three boxes on its summary page: a
+    document to open, a command to run (which leaves a file behind) and the
+    log."""
     demo = os.path.join(folder, "demo")
     shutil.copytree(os.path.join(harness.SOURCE_DIR, "examples", "demo"), demo)
     project = os.path.join(demo, "project.toml")
@@ -39,6 +41,7 @@ def build_setup(folder):
                         'finish_open = "%InstallDir%\\\\docs\\\\manual.txt"\n'
                         'finish_run = "cmd /c echo ran > ' + RAN.replace("\\", "\\\\") + '"\n')
     text = text.replace("AlwaysWriteLog = true\n", "AlwaysWriteLog = true\nOfferShowLog = true\n")
+    text = text.replace("[product]\n", '[product]\npassword = "%s"\n' % SECRET)
     with open(project, "w", encoding="utf-8") as f:
         f.write(text)
     setup = os.path.join(folder, "setup.exe")
@@ -92,6 +95,18 @@ def shot(wizard, name, page):
     return path
 
 
+def password_page(wizard):
+    """The password page once it shows a focus (the wizard test's reader
+    takes it for a greeting: it has the same buttons)."""
+    page = None
+    for _ in range(300):
+        page = next((d for d in wizard.dialogs() if PASSWORD in d["ids"]), None)
+        if page and page["focus"]:
+            return page
+        time.sleep(0.3)
+    raise AssertionError("no password page with a focus; last seen: %r" % page)
+
+
 def checked(page, control):
     return page["ids"][control]["checked"] == 1
 
@@ -109,7 +124,16 @@ def test():
             shot(wizard, "language-focus-on-list", page)
             page = keys.tab_through("language", [LANGUAGES, NEXT, CANCEL])
             wizard.press(page, NEXT)
-            for kind in ("greeting", "license", "readme"):
+            first, page = keys.focus("greeting")
+            assert first == NEXT, ("greeting", first, page)
+            wizard.press(page, NEXT)
+
+            page = password_page(wizard)
+            assert page["focus"] == PASSWORD, ("password", page)
+            wizard.drive("settext", page, PASSWORD, SECRET)
+            wizard.press(page, NEXT)
+
+            for kind in ("license", "readme"):
                 first, page = keys.focus(kind)
                 assert first == NEXT, (kind, first, page)
                 wizard.press(page, NEXT)
