@@ -56,7 +56,8 @@ fuzz-build:
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 8
 fuzz: fuzz-build
-	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) VORLUNE_BUILD=$(BUILD) sh scripts/fuzz-all.sh
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" VORLUNE_BUILD=$(BUILD) \
+	  sh scripts/fuzz-all.sh
 
 demo: build
 	@sh scripts/demo.sh

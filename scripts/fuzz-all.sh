@@ -5,6 +5,7 @@
 #   FUZZ_SECONDS  time per target (default 60)
 #   FUZZ_JOBS     targets running at the same time, one core each (default 8)
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a finding (10)
+#   FUZZ_TARGETS  the targets to run, by name (default: every one built)
 #   FUZZ_WORK     scratch folder for the grown corpora, logs and failing inputs
 #                 (default build/fuzz-runs); the committed corpus is only read
 # The exit code is non-zero when any target found something or stopped early.
@@ -55,11 +56,11 @@ if [ ! -d "$FUZZERS" ]; then
   echo "fuzz-all: $FUZZERS not built (make fuzz-build needs clang)" >&2
   exit 2
 fi
-targets=$(cd "$FUZZERS" && for f in fuzz_*; do [ -f "$f" ] && [ -x "$f" ] && echo "$f"; done)
+targets=${FUZZ_TARGETS:-$(cd "$FUZZERS" && for f in fuzz_*; do [ -f "$f" ] && [ -x "$f" ] && echo "$f"; done)}
 [ -n "$targets" ] || { echo "fuzz-all: no fuzz targets in $FUZZERS" >&2; exit 2; }
 mkdir -p "$WORK"
 echo "fuzz-all: $(echo "$targets" | wc -w) targets, $SECONDS_EACH s each, $JOBS at a time; work in $WORK"
-echo "$targets" | xargs -P "$JOBS" -I{} sh "$0" --one {}
+for t in $targets; do echo "$t"; done | xargs -P "$JOBS" -I{} sh "$0" --one {}
 
 failed=0
 for t in $targets; do
