@@ -1,6 +1,8 @@
 # Thin front end over CMake. The two commands of the README:
 #   make demo   build everything, then run the demo under Wine
 #   make test   build everything, then run the whole suite (one SUMMARY line)
+#   make fuzz   build the fuzz targets, run each for FUZZ_SECONDS (default 60),
+#               FUZZ_JOBS at a time (default 8); one line per target
 # Both install missing Debian packages first (scripts/install-deps.sh).
 # Builds: build/win (mingw-w64 i686 cross build: stub, tools, win_tests.exe)
 # first, then build/native (unit tests, builder, end-to-end tests, which use
@@ -11,7 +13,7 @@ JOBS ?= $(shell nproc)
 BUILD := $(CURDIR)/build
 CMAKE_TYPE ?= Release
 
-.PHONY: all deps configure build test fuzz-build demo clean
+.PHONY: all deps configure build test fuzz-build fuzz demo clean
 
 all: build
 
@@ -48,6 +50,14 @@ fuzz-build:
 	    cmake --build $(BUILD)/fuzz --target fuzz_targets -j $(JOBS) -- -k; } || \
 	  echo "build of build/fuzz failed" > $(BUILD)/BUILD_FAILED-fuzz; \
 	else echo "clang++ not found: fuzz targets not built"; fi
+
+# Longer fuzzing than the suite's short runs: every target from the shipped
+# corpus for FUZZ_SECONDS, in build/fuzz-runs (scripts/fuzz-all.sh).
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 8
+fuzz: fuzz-build
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) FUZZ_TARGETS="$(FUZZ_TARGETS)" VORLUNE_BUILD=$(BUILD) \
+	  sh scripts/fuzz-all.sh
 
 demo: build
 	@sh scripts/demo.sh

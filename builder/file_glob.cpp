@@ -27,17 +27,31 @@ std::vector<std::string> segments(const std::string& path) {
 
 bool hasWildcard(const std::string& s) { return s.find_first_of("*?[") != std::string::npos; }
 
-bool matchFrom(const std::vector<std::string>& pattern, std::size_t p, const std::vector<std::string>& path,
-               std::size_t i) {
-  if (p == pattern.size()) return i == path.size();
-  if (pattern[p] == "**") {
-    for (std::size_t k = i; k <= path.size(); ++k)
-      if (matchFrom(pattern, p + 1, path, k)) return true;
-    return false;
+// Segments against segments as a wildcard matches letters, "**" standing
+// for any run of folders: after a mismatch only the latest "**" takes one
+// more folder, which finds every match an earlier one could, so a pattern
+// of many "**" costs pattern length times path depth instead of a search
+// that grows with every "**".
+bool matchSegments(const std::vector<std::string>& pattern, const std::vector<std::string>& path) {
+  const std::size_t none = pattern.size() + 1;
+  std::size_t p = 0, i = 0;
+  std::size_t star = none, resume = 0;  // pattern after the latest "**", and the folder it takes next
+  while (i < path.size()) {
+    if (p < pattern.size() && pattern[p] == "**") {
+      star = ++p;
+      resume = i;
+    } else if (p < pattern.size() && fnmatch(pattern[p].c_str(), path[i].c_str(), FNM_PERIOD) == 0) {
+      ++p;
+      ++i;
+    } else if (star != none) {
+      p = star;
+      i = ++resume;
+    } else {
+      return false;
+    }
   }
-  if (i == path.size()) return false;
-  if (fnmatch(pattern[p].c_str(), path[i].c_str(), FNM_PERIOD) != 0) return false;
-  return matchFrom(pattern, p + 1, path, i + 1);
+  while (p < pattern.size() && pattern[p] == "**") ++p;
+  return p == pattern.size();
 }
 
 // Number of fixed leading folders: segments before the last one that hold
@@ -62,7 +76,7 @@ std::string globRoot(const std::string& pattern) {
 }
 
 bool globMatches(const std::string& pattern, const std::string& relative) {
-  return matchFrom(segments(pattern), 0, segments(relative), 0);
+  return matchSegments(segments(pattern), segments(relative));
 }
 
 std::vector<GlobMatch> findFiles(const std::string& baseDir, const std::string& pattern) {

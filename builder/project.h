@@ -37,6 +37,11 @@ struct Project {
   std::vector<ProjectInput> inputs; // every file read, the payload included
 };
 
+// The background gradient of a project that names neither `top_color` nor
+// `bottom_color` (COLORREF 0x00BBGGRR): #244078 at the top to #0E1634.
+constexpr std::int32_t kDefaultTopColor = 0x00784024;
+constexpr std::int32_t kDefaultBottomColor = 0x0034160E;
+
 // Reads and checks a project file. Paths in it are relative to its folder.
 // On failure `error` holds one "file:line:column: message" line per problem.
 bool readProject(const std::string& path, Project* project, std::string* error);

@@ -12,7 +12,9 @@ namespace builder {
 namespace {
 
 // What a project gets unless it says otherwise: packed, checked data, a
-// progress window and a folder page, the usual setup a vendor expects.
+// progress window and a folder page, the usual setup a vendor expects, and
+// a background that looks chosen: the night blue of the page picture's sky,
+// darkening downwards, where zeros would paint the screen black.
 void applyDefaults(Project* project) {
   ProductFlags& f = project->settings.ProductFlags;
   f.setWord1(kWord1PackedData, true);
@@ -20,6 +22,8 @@ void applyDefaults(Project* project) {
   f.setWord2(kWord2TestDataChecksums, true);
   f.setWord2(kWord2ShowProgressWindow, true);
   project->settings.VolumeSequence = 1;
+  project->settings.TopColor = kDefaultTopColor;
+  project->settings.BottomColor = kDefaultBottomColor;
 }
 
 }  // namespace

@@ -127,6 +127,9 @@ void readWindow(TableReader& t, ProjectContext& c, Settings& s) {
   t.integer("title_shadow", s.TitleShadow, 0, 255);
   t.integer("title_position", s.TitlePosition, 0, 255);
   t.text("title_font", s.TitleFont);
+  // The default gradient is for projects that name no colour; one that
+  // names only one keeps 0 for the other, as it always has.
+  if (t.has("top_color") || t.has("bottom_color")) s.TopColor = s.BottomColor = 0;
   t.colour("top_color", s.TopColor);
   t.colour("bottom_color", s.BottomColor);
   t.integer("picture_size", s.BitmapSize, 0, kMaxBitmapSize);

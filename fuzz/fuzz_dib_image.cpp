@@ -58,6 +58,7 @@ void check(const DibImage& image, bool loaded) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool machineReady = (fake::reset(), true);
   (void)machineReady;
+  fake::clearOperationLog();  // the machine is kept from input to input, its log is not
   if (size > (1u << 20)) return 0;  // larger inputs only slow the search
 
   DibImage packed;

@@ -64,6 +64,7 @@ void check(const std::vector<std::string>& files) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = (makeTree(), true);
   (void)ready;
+  fake::clearOperationLog();  // the tree is kept from input to input, the log of calls is not
   const std::string specification(reinterpret_cast<const char*>(data), size);
   for (const char* folder : {"C:\\Data", "Sub", ""}) {
     std::vector<std::string> files;

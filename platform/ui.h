@@ -47,13 +47,19 @@ std::uint32_t getWindowThreadProcessId(WindowHandle window, std::uint32_t* proce
 std::intptr_t sendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 bool postMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 std::uint32_t getCurrentProcessId();
+// GetGUIThreadInfo: the window with the keyboard focus in the thread
+// `threadId` (of any process); 0 when none has it or the thread is unknown.
+WindowHandle getFocusedWindow(std::uint32_t threadId);
 
 // Window messages used with the calls above.
 enum : std::uint32_t {
   kWmClose = 0x0010,
+  kWmKeyDown = 0x0100,
+  kWmKeyUp = 0x0101,
   kWmCommand = 0x0111,
   kBmClick = 0x00F5,
 };
+enum : std::uint32_t { kVkTab = 0x09, kVkSpace = 0x20 };
 enum : int { kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5 };
 enum : std::uint32_t { kErrorInvalidWindowHandle = 1400 };
 

@@ -94,7 +94,7 @@ const NumberedText kStrings[] = {
     {80, "&No"},
     {81, "This is a 64-bit version of <product>. It cannot be installed on a 32-bit version of Windows."},
     {82, "Please choose the language of the installation:"},
-    {83, "&Open <product> now"},
+    {83, "Open the &document"},
     {84, "&Start <product> now"},
     {85, "&View the installation log"},
     {86, "Installation log"},

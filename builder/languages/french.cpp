@@ -99,7 +99,7 @@ const NumberedText kStrings[] = {
     {81, "Ceci est une version 64 bits de <product>. Elle ne peut pas être installée sur une version 32 bits "
          "de Windows."},
     {82, "Veuillez choisir la langue de l'installation :"},
-    {83, "&Ouvrir <product> maintenant"},
+    {83, "Ouvrir le &document"},
     {84, "&Lancer <product> maintenant"},
     {85, "&Afficher le journal d'installation"},
     {86, "Journal d'installation"},

@@ -101,7 +101,7 @@ const NumberedText kStrings[] = {
     {80, "&Nein"},
     {81, "Dies ist eine 64-Bit-Version von <product>. Sie kann nicht unter einem 32-Bit-Windows installiert werden."},
     {82, "Bitte wählen Sie die Sprache der Installation:"},
-    {83, "<product> jetzt ö&ffnen"},
+    {83, "Das &Dokument öffnen"},
     {84, "<product> jetzt &starten"},
     {85, "Installationsprotokoll &anzeigen"},
     {86, "Installationsprotokoll"},

@@ -246,6 +246,9 @@ struct Operation {
   std::string operation, subject;
 };
 const std::vector<Operation>& operationLog();
+// Forgets the log. A process that runs case after case on one machine (a
+// fuzz target) clears it per case, or the log alone fills the memory.
+void clearOperationLog();
 
 // --- Clock -------------------------------------------------------------------
 void advanceClock(std::uint32_t milliseconds);

@@ -19,6 +19,7 @@ struct FakeWindow {
   std::uint32_t processId = 0;
   int controlId = 0;
   bool visible = true;
+  bool focused = false;  // has the keyboard focus of its process's thread
 };
 
 struct WindowMessage {

@@ -9,25 +9,34 @@ using namespace fake::detail;
 
 namespace {
 
+// One pass with a single resume point: after a mismatch only the latest
+// "*" takes one more letter, which finds every match an earlier "*" could
+// (a later star can absorb whatever the earlier one would have), so a
+// pattern of many stars costs pattern length times name length, never an
+// exponential search.
 bool globMatch(const char* p, const char* n) {
-  for (;; ++p) {
-    if (*p == '\0') return *n == '\0';
+  const char* star = nullptr;    // pattern just after the latest "*"
+  const char* resume = nullptr;  // name letter that "*" takes next
+  while (*n != '\0') {
     if (*p == '*') {
-      for (const char* rest = n;; ++rest) {
-        if (globMatch(p + 1, rest)) return true;
-        if (*rest == '\0') return false;
-      }
+      star = ++p;
+      resume = n;
+    } else if (*p != '\0' && (*p == '?' || *p == *n)) {
+      ++p;
+      ++n;
+    } else if (star) {
+      p = star;
+      n = ++resume;
+    } else {
+      return false;
     }
-    if (*n == '\0') {
-      // A name that has ended still matches trailing "?", "*" and ".",
-      // so "a.*" and "a?" find "a".
-      for (; *p; ++p)
-        if (*p != '?' && *p != '*' && *p != '.') return false;
-      return true;
-    }
-    if (*p != '?' && *p != *n) return false;
-    ++n;
   }
+  // A name that has ended still matches trailing "?", "*" and ".", so "a.*"
+  // and "a?" find "a". Taking more letters into the latest "*" would only
+  // leave more of the pattern over, so there is nothing to retry here.
+  for (; *p; ++p)
+    if (*p != '?' && *p != '*' && *p != '.') return false;
+  return true;
 }
 
 }  // namespace

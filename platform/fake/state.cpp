@@ -85,6 +85,7 @@ void failOnExactly(const std::string& operation, const std::string& subject, std
 void clearFailures() { state().failures.clear(); }
 
 const std::vector<Operation>& operationLog() { return state().operations; }
+void clearOperationLog() { state().operations.clear(); }
 
 // 2024-01-15 10:00:00 UTC as a FILETIME.
 static const std::uint64_t kStandardNow = 133497864000000000ull;

@@ -128,6 +128,12 @@ std::uint32_t getWindowThreadProcessId(WindowHandle window, std::uint32_t* proce
   return w ? w->processId + 1 : 0;  // one thread per process
 }
 
+WindowHandle getFocusedWindow(std::uint32_t threadId) {
+  for (const fake::FakeWindow& w : state().windows)
+    if (w.focused && w.processId + 1 == threadId) return w.handle;
+  return 0;
+}
+
 std::intptr_t sendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
   state().messages.push_back({window, message, wParam, lParam, false});
   return state().sendResult;

@@ -54,6 +54,12 @@ WindowHandle getDlgItem(WindowHandle dialog, int id) { return fromHwnd(GetDlgIte
 
 int getDlgCtrlId(WindowHandle window) { return GetDlgCtrlID(toHwnd(window)); }
 
+WindowHandle getFocusedWindow(std::uint32_t threadId) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(threadId, &info) ? fromHwnd(info.hwndFocus) : 0;
+}
+
 bool isWindowVisible(WindowHandle window) { return IsWindowVisible(toHwnd(window)) != FALSE; }
 
 std::uint32_t getWindowThreadProcessId(WindowHandle window, std::uint32_t* processId) {

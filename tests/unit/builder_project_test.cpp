@@ -2,6 +2,7 @@
 // message, and a full project built into a setup and read back.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -255,6 +256,31 @@ TEST_F(ProjectDir, DefaultsGiveAWorkingProduct) {
   EXPECT_TRUE(p.files.empty());
 }
 
+// Zeros would paint the whole screen black behind the pages: a project that
+// names no background colour gets the default gradient, and any colour a
+// project names is kept as it stands (the other one then stays 0).
+TEST_F(ProjectDir, BackgroundColoursDefaultToAGradientUnlessNamed) {
+  struct ColourCase {
+    const char* window;  // the [window] table, or none
+    std::int32_t top, bottom;
+  } cases[] = {
+      {nullptr, builder::kDefaultTopColor, builder::kDefaultBottomColor},
+      {"title = \"T\"\n", builder::kDefaultTopColor, builder::kDefaultBottomColor},
+      {"top_color = \"#102030\"\nbottom_color = \"#405060\"\n", 0x302010, 0x605040},
+      {"top_color = 0\nbottom_color = 0\n", 0, 0},
+      {"top_color = \"#336699\"\n", 0x996633, 0},
+      {"bottom_color = \"#336699\"\n", 0, 0x996633},
+  };
+  for (const ColourCase& c : cases) {
+    const std::string text = std::string(kName) + (c.window ? std::string("[window]\n") + c.window : "");
+    builder::Project p;
+    std::string error;
+    ASSERT_TRUE(read(text, &p, &error)) << text << error;
+    EXPECT_EQ(p.settings.TopColor, c.top) << text;
+    EXPECT_EQ(p.settings.BottomColor, c.bottom) << text;
+  }
+}
+
 TEST_F(ProjectDir, FileSetsKeepSubfoldersInSortedOrder) {
   builder::Project p;
   std::string error;
@@ -320,6 +346,44 @@ TEST(ShippedLanguages, CompleteAndWithTheSamePlaceholders) {
     }
   }
   EXPECT_STREQ(builder::kEnglish.name, "English");  // the installer starts in the language named so
+}
+
+// Alt plus a letter presses the control whose text marks that letter with
+// "&": two marks of one letter on one page leave one control out of reach.
+// The pages' own template texts ("&OK") count too.
+TEST(ShippedLanguages, MnemonicsDifferWithinEachPage) {
+  struct Page {
+    const char* name;
+    std::vector<int> strings;
+    std::vector<std::string> templateTexts;
+  } pages[] = {
+      {"language, greeting, readme", {48, 49}, {}},
+      {"license", {45, 46}, {}},
+      {"folder", {48, 49, 52}, {}},
+      {"password", {49}, {"&OK"}},
+      {"summary", {83, 84, 85}, {"&OK"}},
+      {"question", {79, 80, 49}, {}},
+  };
+  const auto mnemonic = [](const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] != '&') return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+      ++i;  // "&&" is a plain "&"
+    }
+    return '\0';
+  };
+  for (const builder::ShippedLanguage* const* l = builder::kShippedLanguages; *l; ++l)
+    for (const Page& page : pages) {
+      std::vector<std::string> texts = page.templateTexts;
+      for (int n : page.strings) texts.push_back((*l)->strings[n].text);
+      std::string letters;
+      for (const std::string& text : texts)
+        if (const char m = mnemonic(text)) {
+          EXPECT_EQ(letters.find(m), std::string::npos) << (*l)->name << ", " << page.name << " page: '" << m
+                                                        << "' twice, in \"" << text << "\"";
+          letters += m;
+        }
+    }
 }
 
 TEST(AnsiText, ConvertsCodePage1252BothWays) {

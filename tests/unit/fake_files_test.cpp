@@ -357,6 +357,70 @@ TEST(FakeFiles, FindFirstFileWildcards) {
   for (const FindCase& c : cases) EXPECT_EQ(listing(c.pattern), c.names) << c.pattern;
 }
 
+// The wildcard rule stated plainly, trying every split: "*" takes any run of
+// letters, "?" any one letter, and a name that has ended still matches a
+// rest of "?", "*" and "." only; "*" and "*.*" are everything, "." and ".."
+// answer only patterns of stars and dots, a final "." asks for no extension.
+// Slow on many stars, which is why the fake does not work this way.
+bool plainGlob(const char* p, const char* n) {
+  if (*p == '\0') return *n == '\0';
+  if (*p == '*') return plainGlob(p + 1, n) || (*n != '\0' && plainGlob(p, n + 1));
+  if (*n == '\0') return std::string(p).find_first_not_of("?*.") == std::string::npos;
+  return (*p == '?' || *p == *n) && plainGlob(p + 1, n + 1);
+}
+
+bool plainWildcard(std::string p, const std::string& n) {
+  if (p == "*" || p == "*.*") return true;
+  if (n == "." || n == "..") return p == n || (p.find('*') != std::string::npos && p.find_first_not_of("*.") == std::string::npos);
+  if (p.size() > 1 && p.back() == '.' && p != "..") {
+    if (n.find('.') != std::string::npos) return false;
+    p.pop_back();
+  }
+  return plainGlob(p.c_str(), n.c_str());
+}
+
+TEST(FakeFiles, FindMatchesEveryShortPatternAsThePlainRuleDoes) {
+  // In byte order, the order in which the fake lists a folder.
+  const std::vector<std::string> names = {"a", "a.b", "a.b.a", "aab", "ab", "ab.ab", "abba", "b.a", "ba", "bab"};
+  for (const std::string& n : names) fake::putFile("C:\\G\\" + n, "");
+  std::vector<std::string> patterns = {""};
+  for (int length = 1; length <= 4; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& p : patterns)
+      if (p.size() + 1 == static_cast<std::size_t>(length))
+        for (char c : std::string("ab.?*")) longer.push_back(p + c);
+    patterns.insert(patterns.end(), longer.begin(), longer.end());
+  }
+  for (const std::string& p : patterns) {
+    if (p.find_first_of("*?") == std::string::npos) continue;  // names asked without wildcards are compared whole
+    std::vector<std::string> expected;
+    for (const std::string& n : {std::string("."), std::string("..")})
+      if (plainWildcard(p, n)) expected.push_back(n);
+    for (const std::string& n : names)
+      if (plainWildcard(p, n)) expected.push_back(n);
+    if (expected.empty()) expected = {"error 2"};
+    EXPECT_EQ(listing("C:\\G\\" + p), expected) << p;
+  }
+}
+
+// A run of stars in front of a letter the name lacks once took the fake
+// longer than any fuzzing run lasts; now each star costs one pass.
+TEST(FakeFiles, FindWithManyStarsFinishes) {
+  fake::putFile("C:\\S\\" + std::string(60, 'a'), "");
+  fake::putFile("C:\\S\\" + std::string(30, 'a') + "s", "");
+  const std::string stars(40, '*');
+  const FindCase cases[] = {
+      {"*s", {std::string(30, 'a') + "s"}},
+      {"*b", {"error 2"}},
+      {"*?a", {std::string(60, 'a')}},
+      {"*a*a*s", {std::string(30, 'a') + "s"}},
+  };
+  for (const FindCase& c : cases) {
+    const std::string pattern = stars + c.pattern;
+    EXPECT_EQ(listing("C:\\S\\" + pattern), c.names) << c.pattern;
+  }
+}
+
 TEST(FakeFiles, FindReportsSizesAndAttributes) {
   fake::putFile("C:\\W\\big.bin", std::string(300, 'x'));
   FindData d;

@@ -179,6 +179,16 @@ TEST(FakeFailures, InjectedFailuresMatchOperationSubjectAndCount) {
   closeHandle(h);
 }
 
+TEST(FakeFailures, OperationLogKeepsCallsUntilCleared) {
+  fake::clearOperationLog();
+  EXPECT_EQ(getFileAttributes("C:\\Temp\\missing.txt"), kInvalidAttributes);
+  ASSERT_FALSE(fake::operationLog().empty());
+  EXPECT_EQ(fake::operationLog().back().subject, "C:\\Temp\\missing.txt");
+  fake::clearOperationLog();
+  EXPECT_TRUE(fake::operationLog().empty());
+  EXPECT_EQ(getFileAttributes("C:\\Temp"), kAttrDirectory);  // the machine itself stays
+}
+
 TEST(FakeFailures, SkipLetsTheFirstCallsPass) {
   fake::failOn("writeFile", "", kErrorDiskFull, -1, 1);
   Handle h = createFile("C:\\Temp\\w.bin", kGenericWrite, 0, kCreateAlways, kAttrNormal);

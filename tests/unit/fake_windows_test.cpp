@@ -55,6 +55,13 @@ TEST_F(FakeWindows, ReportsTextsClassesOwnersAndControls) {
   EXPECT_EQ(plat::getWindowText(0x7777), "");
 }
 
+TEST_F(FakeWindows, FocusIsFoundThroughTheOwningThread) {
+  const plat::WindowHandle field = fake::addWindow({0, box, "Edit", "", 30, 1015, true, true});
+  EXPECT_EQ(plat::getFocusedWindow(plat::getWindowThreadProcessId(box, nullptr)), field);
+  EXPECT_EQ(plat::getFocusedWindow(plat::getWindowThreadProcessId(editor, nullptr)), 0u);
+  EXPECT_EQ(plat::getFocusedWindow(0), 0u);
+}
+
 TEST_F(FakeWindows, RecordsMessagesAndRejectsPostsToMissingWindows) {
   EXPECT_TRUE(plat::postMessage(box, plat::kWmCommand, plat::kIdNo, static_cast<std::intptr_t>(no)));
   fake::setSendMessageResult(5);

@@ -3,8 +3,10 @@ picture and a title is started, and a screenshot taken while its first page
 waits shows the configured colours at the top and bottom edges, the picture
 beside the page and the title in its corner. It runs twice: with the
 system's GradientFill and with msimg32.dll switched off, so that the
-gradient is painted in bands. The screenshots are kept under build/
-(VORLUNE_ARTIFACTS, default build/artifacts/background)."""
+gradient is painted in bands. A project that names no colour gets the
+builder's default gradient, night blue darkening downwards, not a black
+screen. The screenshots are kept under build/ (VORLUNE_ARTIFACTS, default
+build/artifacts/background)."""
 import os
 import struct
 import subprocess
@@ -21,6 +23,8 @@ BOTTOM = (0xE0, 0x90, 0x10)
 PICTURE = (0x10, 0xD0, 0x30)
 TITLE = (0xFF, 0xF0, 0x00)
 TASKBAR = "Vorlune Background Test"
+DEFAULT_TOP = (0x24, 0x40, 0x78)     # the builder's default gradient
+DEFAULT_BOTTOM = (0x0E, 0x16, 0x34)
 ARTIFACTS = os.environ.get("VORLUNE_ARTIFACTS",
                            os.path.join(harness.SOURCE_DIR, "build", "artifacts", "background"))
 
@@ -67,15 +71,31 @@ include = ["English"]
 source = "payload.txt"
 """
 
+# No colour, no picture, no title: what a new project gets.
+PLAIN_PROJECT = """
+[product]
+name = "Background Test"
 
-def build_setup(folder):
+[window]
+taskbar_text = "%(taskbar)s"
+
+[languages]
+include = ["English"]
+
+[[files]]
+source = "payload.txt"
+"""
+
+
+def build_setup(folder, project_text=PROJECT):
+    os.makedirs(folder, exist_ok=True)
     solid_bmp(os.path.join(folder, "picture.bmp"), 40, 30, PICTURE)
     with open(os.path.join(folder, "payload.txt"), "w") as f:
         f.write("payload\n")
     project = os.path.join(folder, "project.toml")
     with open(project, "w") as f:
-        f.write(PROJECT % {"taskbar": TASKBAR, "title": hex_colour(TITLE), "top": hex_colour(TOP),
-                           "bottom": hex_colour(BOTTOM)})
+        f.write(project_text % {"taskbar": TASKBAR, "title": hex_colour(TITLE), "top": hex_colour(TOP),
+                                "bottom": hex_colour(BOTTOM)})
     setup = os.path.join(folder, "setup.exe")
     subprocess.run([os.path.join(harness.NATIVE_BUILD, "vorlune-build"), "build", project, "-o", setup,
                     "--stub", harness.win_build_file("vorlune-stub.exe"), "--quiet"], check=True, timeout=300)
@@ -151,6 +171,15 @@ def check_bands(screen):
         assert column[y] == column[y + 1] == column[y + 2], (y, column[y:y + 3])
 
 
+def check_default(screen):
+    """The default gradient from edge to edge, and no black anywhere on the
+    background's right-hand strip, which no page covers."""
+    for x in (WIDTH - 3, 3):
+        assert close(screen.at(x, 0), DEFAULT_TOP, 3), ("top", x, screen.at(x, 0))
+        assert close(screen.at(x, HEIGHT - 1), DEFAULT_BOTTOM, 6), ("bottom", x, screen.at(x, HEIGHT - 1))
+    assert screen.count((0, 0, 0), WIDTH - 40, 0, WIDTH, HEIGHT, tolerance=8) == 0, "black background pixels"
+
+
 def test():
     os.makedirs(ARTIFACTS, exist_ok=True)
     with tempfile.TemporaryDirectory() as folder:
@@ -159,6 +188,9 @@ def test():
         bands = screenshot(folder, "bands", {"WINEDLLOVERRIDES": "msimg32="})
         check(bands, "bands")
         check_bands(bands)
+        plain = os.path.join(folder, "plain")
+        build_setup(plain, PLAIN_PROJECT)
+        check_default(screenshot(plain, "default", None))
 
 
 if __name__ == "__main__":

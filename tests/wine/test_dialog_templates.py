@@ -1,7 +1,8 @@
 """The installer's own resources as the pages load them: the ten dialog
 templates (names, styles, font, caption, every control's id, class, style
-and dialog-unit rectangle) and bitmap resource 2, read from the cross-built
-stub's resource section. Needs no Wine, only the cross build."""
+and dialog-unit rectangle, and the Tab order of the controls the user works
+with) and bitmap resource 2, read from the cross-built stub's resource
+section. Needs no Wine, only the cross build."""
 import os
 import struct
 import sys
@@ -14,13 +15,15 @@ DIALOG_STYLE = 0x90C800C0
 CHILD = 0x50000000
 ATOMS = {0x80: "Button", 0x81: "Edit", 0x82: "Static", 0x83: "ListBox"}
 
-# Control styles beyond WS_CHILD | WS_VISIBLE.
+# Control styles beyond WS_CHILD | WS_VISIBLE. Every control the user
+# works with is a Tab stop; pictures, texts and lines are not.
+TAB = 0x00010000                  # WS_TABSTOP
 STATIC, CENTRED, LINE = 0, 0x1, 0x1000
-PUSH, DEFAULT, CHECK = 0, 0x1, 0x3
-LIST = 0x00A00001                 # WS_VSCROLL | WS_BORDER | LBS_NOTIFY
-TEXT = 0x00A00804                 # WS_VSCROLL | WS_BORDER | ES_READONLY | ES_MULTILINE
-FOLDER = 0x00800080               # WS_BORDER | ES_AUTOHSCROLL
-PASSWORD = 0x008000A0             # WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD
+PUSH, DEFAULT, CHECK = TAB, TAB | 0x1, TAB | 0x3
+LIST = TAB | 0x00A00001           # WS_VSCROLL | WS_BORDER | LBS_NOTIFY
+TEXT = TAB | 0x00A00804           # WS_VSCROLL | WS_BORDER | ES_READONLY | ES_MULTILINE
+FOLDER = TAB | 0x00800080         # WS_BORDER | ES_AUTOHSCROLL
+PASSWORD = TAB | 0x008000A0       # WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD
 SMOOTH = 0x1
 
 PICTURE = (1021, "Static", STATIC, (4, 4, 94, 188))
@@ -63,6 +66,22 @@ TEMPLATES = {
         PICTURE, (1009, "Static", CENTRED, (102, 12, 174, 16)), (1025, "Button", CHECK, (102, 42, 174, 10)),
         (1023, "Button", CHECK, (102, 56, 174, 10)), (1027, "Button", CHECK, (102, 70, 174, 10)),
         (1001, "Button", DEFAULT, (4, 201, 272, 12), "&OK"), LINE_66]),
+}
+
+# The Tab stops in template order: the order Tab walks, and the first one
+# takes the focus when the page opens (where the user types or chooses).
+TEXT_PAGE_TABS = [1001, 1003, 1005]
+TAB_ORDER = {
+    "LANGUAGEDLG": [1017, 1001, 1003],
+    "GREETINGDLG": [1001, 1003],
+    "LICENSEDLG": TEXT_PAGE_TABS,
+    "LICENSEDLG2": TEXT_PAGE_TABS,
+    "READMEDLG": TEXT_PAGE_TABS,
+    "READMEDLG2": TEXT_PAGE_TABS,
+    "CHOOSEDIRDLG": [1015, 1013, 1001, 1003],
+    "ENTERPASSWORD": [1019, 1001, 1003],
+    "PROGRESSDLG": [1003],
+    "SUMMARYDLG": [1025, 1023, 1027, 1001],
 }
 
 
@@ -156,6 +175,8 @@ def test():
         got = [(cid, cls, style, rect) for cid, cls, style, rect, _ in dialog["items"]]
         wanted = [(c[0], c[1].lower(), CHILD | c[2], c[3]) for c in controls]
         assert sorted(got) == sorted(wanted), (name, sorted(set(got) ^ set(wanted)))
+        tabs = [cid for cid, _, style, _, _ in dialog["items"] if style & TAB]
+        assert tabs == TAB_ORDER[name], (name, tabs)
         for control in controls:
             if len(control) > 4:
                 title = [t for cid, _, _, _, t in dialog["items"] if cid == control[0]][0]

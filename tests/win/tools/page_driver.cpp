@@ -2,7 +2,12 @@
 // Wine tests of the wizard pages.
 //   page_driver list                    one JSON line per visible dialog:
 //                                       handle, caption, rectangle, screen
-//                                       size and every child control
+//                                       size, the id of the control with the
+//                                       keyboard focus and every child control
+//                                       (a button with its check state)
+//   page_driver key <hwnd> tab|space    presses the key in the dialog (it
+//                                       goes to the focused control, where
+//                                       the dialog's own loop handles it)
 //   page_driver press <hwnd> <id>       clicks control <id> (WM_COMMAND)
 //   page_driver settext <hwnd> <id> <text>
 //   page_driver select <hwnd> <id> <index>   selects a list entry as a user
@@ -51,6 +56,39 @@ std::string controlText(plat::WindowHandle control) {
   return buffer;
 }
 
+// The window with the keyboard focus in the dialog's thread (another
+// process's: GetFocus sees only the caller's own thread).
+plat::WindowHandle focusOf(plat::WindowHandle dialog) {
+  return plat::getFocusedWindow(plat::getWindowThreadProcessId(dialog, nullptr));
+}
+
+struct Key {
+  const char* name;
+  std::uint32_t virtualKey;
+  std::intptr_t scanCode;
+};
+const Key kKeys[] = {{"tab", plat::kVkTab, 0x0F}, {"space", plat::kVkSpace, 0x39}};
+
+// A key as the keyboard driver queues it: down then up, posted to the
+// focused control, so that the dialog's message loop (IsDialogMessage)
+// treats it as it treats a real key: Tab moves along the Tab stops, Space
+// presses the focused button.
+int pressKey(plat::WindowHandle dialog, const std::string& name) {
+  const Key* key = nullptr;
+  for (const Key& k : kKeys)
+    if (name == k.name) key = &k;
+  const plat::WindowHandle focus = focusOf(dialog);
+  if (key == nullptr || focus == 0) {
+    std::fputs(key ? "page_driver: nothing has the focus\n" : "page_driver: unknown key\n", stderr);
+    return 1;
+  }
+  const std::intptr_t kRepeatOnce = 1, kReleased = static_cast<std::intptr_t>(0xC0000000u);
+  const std::intptr_t down = kRepeatOnce | (key->scanCode << 16);
+  plat::postMessage(focus, plat::kWmKeyDown, key->virtualKey, down);
+  plat::postMessage(focus, plat::kWmKeyUp, key->virtualKey, down | kReleased);
+  return 0;
+}
+
 int list() {
   const std::uint32_t self = plat::getCurrentProcessId();
   for (plat::WindowHandle w : plat::enumWindows()) {
@@ -66,6 +104,8 @@ int list() {
                   plat::getSystemMetrics(plat::kSmCyScreen), rectJson(rect).c_str());
     std::string line = head;
     appendJson(&line, plat::getWindowText(w));
+    const plat::WindowHandle focus = focusOf(w);
+    line += ", \"focus\": " + std::to_string(focus ? plat::getDlgCtrlId(focus) : 0);
     line += ", \"controls\": [";
     bool first = true;
     for (plat::WindowHandle child : plat::enumChildWindows(w)) {
@@ -75,7 +115,13 @@ int list() {
       appendJson(&line, plat::getClassName(child));
       line += ", \"text\": ";
       appendJson(&line, controlText(child));
-      line += std::string(", \"visible\": ") + (plat::isWindowVisible(child) ? "true" : "false") + "}";
+      line += std::string(", \"visible\": ") + (plat::isWindowVisible(child) ? "true" : "false");
+      const std::string cls = plat::getClassName(child);
+      if (cls == "Button" || cls == "BUTTON") {
+        const std::uint32_t kBmGetCheck = 0x00F0;
+        line += ", \"checked\": " + std::to_string(plat::sendMessage(child, kBmGetCheck, 0, 0));
+      }
+      line += "}";
     }
     line += "]}\n";
     std::fputs(line.c_str(), stdout);
@@ -92,9 +138,12 @@ plat::WindowHandle handleArg(const char* text) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "list") return list();
+  if (command == "key" && argc == 4) return pressKey(handleArg(argv[2]), argv[3]);
   if (argc < 4) {
-    std::fputs("usage: page_driver list | press <hwnd> <id> | settext <hwnd> <id> <text> | select <hwnd> <id> <n>\n",
-               stderr);
+    std::fputs(
+        "usage: page_driver list | key <hwnd> tab|space | press <hwnd> <id> | settext <hwnd> <id> <text> | "
+        "select <hwnd> <id> <n>\n",
+        stderr);
     return 2;
   }
   const plat::WindowHandle dialog = handleArg(argv[2]);
