@@ -50,8 +50,12 @@ endif()
 # numbers; running out of memory is reported by the allocation handler), so
 # the Windows runtime is built without exception tables, which would
 # otherwise be a quarter of the executable. Tests keep exceptions.
+# The runtime's own code runs on one thread (a crash report may run on a
+# foreign thread, but ends the process), so function-local statics need no
+# locks: the locking code would bring the library's exception machinery back.
 function(vorlune_runtime_flags target)
   if(VORLUNE_WINDOWS)
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-rtti)
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-rtti
+                                             -fno-threadsafe-statics)
   endif()
 endfunction()
