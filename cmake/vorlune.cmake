@@ -39,6 +39,10 @@ if(VORLUNE_WINDOWS)
   set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
   add_compile_options(-Os -ffunction-sections -fdata-sections)
   add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+  # The runtime's objects also carry code for link-time optimisation, which
+  # only the stub's link asks for (-flto there); every other program links
+  # their ordinary code.
+  add_link_options(-fno-lto)
   # Except for the loops every byte of the product goes through: at -Os the
   # decoder's bit reads stay out-of-line calls and unpacking takes a large
   # share of an installation's time.
@@ -57,5 +61,9 @@ function(vorlune_runtime_flags target)
   if(VORLUNE_WINDOWS)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-rtti
                                              -fno-threadsafe-statics)
+    # Link-time optimisation for the stub (see driver/stub): the objects carry
+    # both the intermediate code and ordinary code, so that the Windows-side
+    # tests and tools, which link the same libraries, link them as before.
+    target_compile_options(${target} PRIVATE -flto -ffat-lto-objects)
   endif()
 endfunction()
