@@ -32,6 +32,7 @@ OUTPUT_LINE = re.compile(r"^(\.\S+|/DISCARD/)\s+0x([0-9a-fA-F]+)\s+0x([0-9a-fA-F
 OUTPUT_NAME = re.compile(r"^(\.\S+|/DISCARD/)\s*$")
 FILL_LINE = re.compile(r"^ \*fill\*\s+0x([0-9a-fA-F]+)\s+0x([0-9a-fA-F]+)")
 ARCHIVE_MEMBER = re.compile(r"^(.*\.a)\((.+)\)$")
+LTRANS_OBJECT = re.compile(r"^\w+\.ltrans\d+\.ltrans\.o$")
 
 # Output sections that take no bytes of the file.
 NO_FILE_BYTES = (".bss",)
@@ -49,6 +50,10 @@ def library_and_object(origin):
     if origin.split()[0] in ("LONG", "SHORT", "BYTE", "QUAD", "SQUAD"):
         return "(linker)", "(linker data)"
     name = os.path.basename(origin)
+    if LTRANS_OBJECT.match(name):
+        # The link-time optimiser's output, under a temporary name that
+        # changes with every link.
+        name = "(whole-program code, link-time optimised)"
     return name, name
 
 

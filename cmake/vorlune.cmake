@@ -50,6 +50,18 @@ if(VORLUNE_WINDOWS)
                               PROPERTIES COMPILE_OPTIONS "-O2")
 endif()
 
+# OFF gives a stub whose link map lists the installer's code per object
+# (bench/stub_size_report.py), at the cost of some 50 KB.
+option(VORLUNE_STUB_LTO "Link the stub with link-time optimisation" ON)
+
+# Code generation of the installer, at compile and link time (link-time
+# optimisation decides most of the inlining). Both measured on the stub:
+# Windows guarantees threads and callbacks a stack aligned to 4 bytes only,
+# and the code uses no SSE, so keeping 16 bytes just costs the adjustments
+# (1 KB); functions called from one place stay out of line (5 KB smaller:
+# inlined into the large sequence functions they cost more than the call).
+set(VORLUNE_STUB_CODE_FLAGS -mpreferred-stack-boundary=2 -fno-inline-functions-called-once)
+
 # The installer's own code never throws (results are truth values and error
 # numbers; running out of memory is reported by the allocation handler), so
 # the Windows runtime is built without exception tables, which would
@@ -61,9 +73,12 @@ function(vorlune_runtime_flags target)
   if(VORLUNE_WINDOWS)
     target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-rtti
                                              -fno-threadsafe-statics)
+    target_compile_options(${target} PRIVATE ${VORLUNE_STUB_CODE_FLAGS})
     # Link-time optimisation for the stub (see driver/stub): the objects carry
     # both the intermediate code and ordinary code, so that the Windows-side
     # tests and tools, which link the same libraries, link them as before.
-    target_compile_options(${target} PRIVATE -flto -ffat-lto-objects)
+    if(VORLUNE_STUB_LTO)
+      target_compile_options(${target} PRIVATE -flto -ffat-lto-objects)
+    endif()
   endif()
 endfunction()
