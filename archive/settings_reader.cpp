@@ -29,6 +29,9 @@ struct FieldReader {
     readText(stream, &value);
     return value;
   }
+  // Straight into the field: assigning a returned text expands to a move
+  // and a destructor at every one of the many text fields.
+  void text(std::string* field) { readText(stream, field); }
   // raw(length) for a length read just before. A length beyond the end of
   // the block cannot be satisfied; the short read's outcome (everything up
   // to the end copied, the stream at its end) is produced without sizing a
@@ -161,7 +164,7 @@ int readRecordLists(FieldReader& in, Settings& s) {
     FileDeletion d;
     d.Pattern = std::move(pattern);
     d.Condition = in.number<std::uint8_t>();
-    d.Value = in.text();
+    in.text(&d.Value);
     d.Flags = in.number<std::int32_t>();
     s.FileDeletions.push_back(std::move(d));
   }
@@ -171,43 +174,43 @@ int readRecordLists(FieldReader& in, Settings& s) {
   s.FileAssociations.resize(static_cast<std::size_t>(count));
   for (FileAssociation& a : s.FileAssociations) {
     a.AssociationFlags = in.number<std::int32_t>();
-    a.Extension = in.text();
-    a.TypeName = in.text();
-    a.TypeDescription = in.text();
-    a.Verb = in.text();
-    a.VerbLabel = in.text();
-    a.Command = in.text();
-    a.Language = in.text();
-    a.Icon = in.text();
+    in.text(&a.Extension);
+    in.text(&a.TypeName);
+    in.text(&a.TypeDescription);
+    in.text(&a.Verb);
+    in.text(&a.VerbLabel);
+    in.text(&a.Command);
+    in.text(&a.Language);
+    in.text(&a.Icon);
   }
 
   count = in.number<std::int32_t>();
   if (count < 0 || count > kMaxRecordCount) return kErrorShortcutCount;
   s.Shortcuts.resize(static_cast<std::size_t>(count));
   for (ShortcutRecord& r : s.Shortcuts) {
-    r.Target = in.text();
-    r.Name = in.text();
-    r.Icon = in.text();
-    r.Arguments = in.text();
-    r.WorkingFolder = in.text();
+    in.text(&r.Target);
+    in.text(&r.Name);
+    in.text(&r.Icon);
+    in.text(&r.Arguments);
+    in.text(&r.WorkingFolder);
     r.OnDesktop = in.number<std::uint8_t>();
     r.InStartMenu = in.number<std::uint8_t>();
     r.InStartup = in.number<std::uint8_t>();
-    r.Folder = in.text();
+    in.text(&r.Folder);
     r.NoRemoval = in.number<std::uint8_t>();
     r.ExpandTarget = true;
   }
 
-  s.RootShortcutTarget = in.text();
-  s.RootShortcutName = in.text();
+  in.text(&s.RootShortcutTarget);
+  in.text(&s.RootShortcutName);
 
   count = in.number<std::int32_t>();
   if (count < 0 || count > kMaxRecordCount) return kErrorRegistryCount;
   s.RegistryEntries.resize(static_cast<std::size_t>(count));
   for (UninstallData& e : s.RegistryEntries) {
-    e.ValuePath = in.text();
+    in.text(&e.ValuePath);
     e.Type = in.number<std::uint8_t>();
-    e.Data = in.text();
+    in.text(&e.Data);
   }
 
   for (;;) {
@@ -215,7 +218,7 @@ int readRecordLists(FieldReader& in, Settings& s) {
     if (windowClass == kAutoCloseEnd) break;
     AutoCloseEntry e;
     e.WindowClass = std::move(windowClass);
-    e.WindowTitle = in.text();
+    in.text(&e.WindowTitle);
     e.Flags = in.number<std::uint8_t>();
     s.AutoClose.push_back(std::move(e));
     if (s.AutoClose.size() > kMaxAutoClose) return kErrorAutoCloseCount;
@@ -262,8 +265,8 @@ int readSettings(SettingsStream* stream, const SettingsReadContext& context, Set
 
   s.ProductFlags.value = in.number<std::uint64_t>();
   actions.afterFlags();
-  s.TaskbarText = in.text();
-  s.DisplayTitle = in.text();
+  in.text(&s.TaskbarText);
+  in.text(&s.DisplayTitle);
   s.TitleSize = in.real();
   s.DialogPosition = in.number<std::int32_t>();
   actions.afterDialogPosition();
@@ -276,19 +279,19 @@ int readSettings(SettingsStream* stream, const SettingsReadContext& context, Set
   StoredTime& t = s.UninstallerTime;
   for (std::int32_t* field : {&t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second})
     *field = in.number<std::int32_t>();
-  s.Publisher = in.text();
-  s.ProductName = in.text();
+  in.text(&s.Publisher);
+  in.text(&s.ProductName);
   actions.afterProductName();
-  s.ProductDescription = in.text();
+  in.text(&s.ProductDescription);
   actions.afterProductDescription();
-  s.SharedPath = in.text();
+  in.text(&s.SharedPath);
   actions.afterSharedPath();
-  s.ProductStartMenu = in.text();
+  in.text(&s.ProductStartMenu);
   actions.afterProductStartMenu();
-  s.DisplayVersion = in.text();
-  s.DefaultInstallDir = in.text();
+  in.text(&s.DisplayVersion);
+  in.text(&s.DefaultInstallDir);
   actions.afterDefaultInstallDir();
-  s.ProductRegistry = in.text();
+  in.text(&s.ProductRegistry);
 
   s.BitmapSize = in.number<std::int32_t>();
   if (s.BitmapSize < 0 || s.BitmapSize > kMaxBitmapSize) return kErrorBitmapSize;
@@ -300,18 +303,18 @@ int readSettings(SettingsStream* stream, const SettingsReadContext& context, Set
   if (count < 0 || count > kMaxTextPages) return kErrorReadmeCount;
   s.ReadmeTexts = in.texts(count);
 
-  s.UninstallSubdir = in.text();
-  s.VolumeBaseName = in.text();
+  in.text(&s.UninstallSubdir);
+  in.text(&s.VolumeBaseName);
   if (isBlankText(s.VolumeBaseName)) return kErrorVolumeBaseName;
-  s.UninstallerName = in.text();
-  s.UninstallKey = in.text();
+  in.text(&s.UninstallerName);
+  in.text(&s.UninstallKey);
   actions.afterUninstallKey();
-  s.InstallDirValue = in.text();
+  in.text(&s.InstallDirValue);
 
   s.TitleColor = in.number<std::int32_t>();
   s.TitleShadow = in.number<std::uint8_t>();
   s.TitlePosition = in.number<std::uint8_t>();
-  s.TitleFont = in.text();
+  in.text(&s.TitleFont);
   s.TopColor = in.number<std::int32_t>();
   s.BottomColor = in.number<std::int32_t>();
   s.MonoColor = s.TopColor == s.BottomColor;
@@ -321,29 +324,29 @@ int readSettings(SettingsStream* stream, const SettingsReadContext& context, Set
   if (s.SubtitlePosition != 0) {
     s.SubtitleColor = in.number<std::int32_t>();
     s.SubtitleSize = in.real();
-    s.SubtitleText = in.text();
-    s.SubtitleFont = in.text();
+    in.text(&s.SubtitleText);
+    in.text(&s.SubtitleFont);
   }
   if (s.ProductFlags.word1Has(kWord1RequireMasterProduct)) s.MasterProduct = in.text();
 
-  s.DesktopFolderName = in.text();
+  in.text(&s.DesktopFolderName);
   readCountedBytes(stream, &s.DesktopFolderIcon);
-  s.PreInstallBatch = in.text();
-  s.PostInstallBatch = in.text();
-  s.ExitBatch = in.text();
-  s.UninstallBatch1 = in.text();
-  s.UninstallBatch2 = in.text();
+  in.text(&s.PreInstallBatch);
+  in.text(&s.PostInstallBatch);
+  in.text(&s.ExitBatch);
+  in.text(&s.UninstallBatch1);
+  in.text(&s.UninstallBatch2);
   readRaw(stream, s.Reserved.data(), static_cast<std::int32_t>(s.Reserved.size()));
   s.ExcludedSystems = in.number<std::uint32_t>();
   s.ReadDataFromFile = in.number<std::uint8_t>();
   s.AdminRequirement = in.number<std::uint8_t>();
-  s.FinishOpenTarget = in.text();
-  s.FinishRunCommand = in.text();
+  in.text(&s.FinishOpenTarget);
+  in.text(&s.FinishRunCommand);
   s.VolumeSequence = in.number<std::int32_t>();
-  s.WarnVersion = in.text();
-  s.Password = in.text();
-  s.MinimumInstalledVersion = in.text();
-  s.FirewallRules = in.text();
+  in.text(&s.WarnVersion);
+  in.text(&s.Password);
+  in.text(&s.MinimumInstalledVersion);
+  in.text(&s.FirewallRules);
 
   if (s.ProductFlags.word1Has(kWord1UninstallSupport)) {
     const std::int32_t length = in.number<std::int32_t>();

@@ -39,6 +39,10 @@ if(VORLUNE_WINDOWS)
   set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
   add_compile_options(-Os -ffunction-sections -fdata-sections)
   add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--gc-sections)
+  # The runtime's objects also carry code for link-time optimisation, which
+  # only the stub's link asks for (-flto there); every other program links
+  # their ordinary code.
+  add_link_options(-fno-lto)
   # Except for the loops every byte of the product goes through: at -Os the
   # decoder's bit reads stay out-of-line calls and unpacking takes a large
   # share of an installation's time.
@@ -46,12 +50,35 @@ if(VORLUNE_WINDOWS)
                               PROPERTIES COMPILE_OPTIONS "-O2")
 endif()
 
+# OFF gives a stub whose link map lists the installer's code per object
+# (bench/stub_size_report.py), at the cost of some 50 KB.
+option(VORLUNE_STUB_LTO "Link the stub with link-time optimisation" ON)
+
+# Code generation of the installer, at compile and link time (link-time
+# optimisation decides most of the inlining). Both measured on the stub:
+# Windows guarantees threads and callbacks a stack aligned to 4 bytes only,
+# and the code uses no SSE, so keeping 16 bytes just costs the adjustments
+# (1 KB); functions called from one place stay out of line (5 KB smaller:
+# inlined into the large sequence functions they cost more than the call).
+set(VORLUNE_STUB_CODE_FLAGS -mpreferred-stack-boundary=2 -fno-inline-functions-called-once)
+
 # The installer's own code never throws (results are truth values and error
 # numbers; running out of memory is reported by the allocation handler), so
 # the Windows runtime is built without exception tables, which would
 # otherwise be a quarter of the executable. Tests keep exceptions.
+# The runtime's own code runs on one thread (a crash report may run on a
+# foreign thread, but ends the process), so function-local statics need no
+# locks: the locking code would bring the library's exception machinery back.
 function(vorlune_runtime_flags target)
   if(VORLUNE_WINDOWS)
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-rtti)
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-rtti
+                                             -fno-threadsafe-statics)
+    target_compile_options(${target} PRIVATE ${VORLUNE_STUB_CODE_FLAGS})
+    # Link-time optimisation for the stub (see driver/stub): the objects carry
+    # both the intermediate code and ordinary code, so that the Windows-side
+    # tests and tools, which link the same libraries, link them as before.
+    if(VORLUNE_STUB_LTO)
+      target_compile_options(${target} PRIVATE -flto -ffat-lto-objects)
+    endif()
   endif()
 endfunction()

@@ -131,3 +131,19 @@ void* operator new(std::size_t size) {
     handler();
   }
 }
+
+// The non-throwing form (std::stable_sort's temporary buffer asks for one):
+// the same retries through the handler. The library's own copy catches the
+// handler's exception, which would link the exception machinery into the
+// installer, where the handler reports and ends the process instead.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+#if __cpp_exceptions
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+#else
+  return ::operator new(size);
+#endif
+}
