@@ -50,7 +50,8 @@ std::string UsageText(const std::string& message, const std::string& executableN
 // to close a box, so the text goes to the standard error handle (when the
 // caller gave one) and the process ends with its failure code.
 [[noreturn]] void reportUsage(const std::string& message, bool uninstall, bool automatic);
-// reportUsage for the mode the options ask for.
+// reportUsage for the mode the options ask for; a program without archive
+// (the installed uninstaller) always gets the uninstaller's text.
 [[noreturn]] void showUsage(const std::string& message);
 // Parses the command-line tail into the process-wide options; a bad atom
 // ends the process with the usage text.

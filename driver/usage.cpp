@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/locate.h"
 #include "driver/command_line.h"
 #include "driver/end_process.h"
 #include "platform/system.h"
@@ -48,7 +49,17 @@ void reportUsage(const std::string& message, bool uninstall, bool automatic) {
   endProcess();
 }
 
-void showUsage(const std::string& message) { reportUsage(message, uninstallRequested, automaticMode); }
+namespace {
+
+// The uninstaller's text for an uninstallation, and for a program that has
+// no archive: it can do nothing else.
+bool forUninstaller(bool requested) { return requested || ModuleLacksArchive(); }
+
+}  // namespace
+
+void showUsage(const std::string& message) {
+  reportUsage(message, forUninstaller(uninstallRequested), automaticMode);
+}
 
 void parseCommandLine(const std::string& tail) {
   ParseOutcome outcome = parseAtoms(tail, commandLineOptions);
@@ -56,5 +67,5 @@ void parseCommandLine(const std::string& tail) {
   // Parsing stopped at the bad atom: the atoms behind it still say which
   // program was meant and whether anybody is watching.
   const RequestedModes modes = requestedModes(tail);
-  reportUsage(outcome.message, uninstallRequested || modes.uninstall, automaticMode || modes.automatic);
+  reportUsage(outcome.message, forUninstaller(uninstallRequested || modes.uninstall), automaticMode || modes.automatic);
 }

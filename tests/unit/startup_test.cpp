@@ -92,6 +92,18 @@ TEST_F(Startup, UsageInAutomaticModeShowsNoBox) {
   }
 }
 
+// The installed uninstaller is the program without its archive: whatever
+// its command line, its usage text lists its own switches.
+TEST_F(Startup, AProgramWithoutArchiveShowsTheUninstallersUsage) {
+  const synthetic_pe::Pe pe =
+      synthetic_pe::make(synthetic_pe::standardSections({{".reloc", std::string(0x200, 'L'), 0x4000}}, 3));
+  fake::putFile("C:\\Setup\\setup.exe", pe.bytes);
+  EXPECT_EQ(run("C:\\Setup\\setup.exe /zap"), 1);
+  ASSERT_EQ(fake::messageBoxes().size(), 1u);
+  EXPECT_EQ(lastBoxText(), "Illegal command line atom:\nzap\r\n\r\nUsage:\r\nsetup.exe [/a] /u:\"name\"\r\n\r\n"
+                           "/a                  \tAutomatic mode.\r\n/u:\"name\"\tUninstall product by name.");
+}
+
 TEST_F(Startup, InstallModeWithoutArchiveShowsTheNotice) {
   // A program image with the usual sections and no archive.
   const synthetic_pe::Pe pe =
