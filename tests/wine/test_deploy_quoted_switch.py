@@ -1,7 +1,7 @@
 """Unattended removal with the whole switch quoted, as launchers write it:
 `Uninstall.exe /a "/u:Product Name"` removes the product without a box.
 A command line the uninstaller cannot read shows the uninstaller's usage
-text (its own switches, not the installer's); with /a anywhere on that line
+text (its own switches, not the installer's, which a setup still shows); with /a anywhere on that line
 no box is shown - the text goes to the standard error handle - and the
 uninstaller ends at once instead of waiting for somebody to close it."""
 import os
@@ -35,6 +35,10 @@ UNINSTALL_USAGE = 'Uninstall.exe [/a] /u:"name"'
 
 def install(prefix, setup_exe):
     setup = projects.put_setup(prefix, setup_exe)
+    # A setup (it has its archive) keeps the installer's usage text.
+    result = prefix.launch('"%s" /zap' % setup, answers=["ok"], timeout=120)
+    assert not result.timed_out and len(result.boxes) == 1, result
+    assert 'setup.exe [/a] [/b1:"commands"]' in result.boxes[0]["text"], result.boxes[0]["text"]
     result = prefix.launch('"%s" /a' % setup, timeout=300)
     assert not result.timed_out and result.boxes == [], projects.dialog_summary(result)
     assert projects.uninstall_record(prefix, PRODUCT)
