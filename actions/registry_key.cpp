@@ -40,7 +40,7 @@ std::uint32_t fromLittleEndian(const std::string& bytes) {
 std::int32_t RegWriteText(plat::KeyHandle key, const std::string& name, const std::string& text,
                           std::uint32_t options) {
   if (text.empty() && (options & kRegEmptyDeletes)) return deleteIfPresent(key, name);
-  // Text values are stored without a terminating zero; readers add one.
+  // The platform stores a text with its terminating zero, as readers expect.
   return plat::regSetValueEx(key, name, textType(options), text);
 }
 

@@ -86,6 +86,10 @@ void PrepareShortcut(ShortcutRecord& record) {
   splitProgramArguments(record);
   if (record.ExpandTarget) ExpandFolderVariables(record.Target);
   if (record.Name.empty()) record.Name = FillText(LanguageString(38), {FileNamePart(record.Target)});
+  // The icon names a file like the target does, so its folder variables are
+  // expanded before a still relative path is taken inside the uninstall
+  // folder; resolving first would prefix "%InstallDir%..." with that folder.
+  ExpandFolderVariables(record.Icon);
   if (!record.Icon.empty()) ResolveRelative(record.Icon, UninstallDirFolder());
 }
 

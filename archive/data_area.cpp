@@ -43,7 +43,7 @@ void askForVolume(int attempts, int volume, const std::string& path) {
   const char drive = DriveLetter(path);
   text += fillPattern(fillPattern(reportString(26), 'd', std::to_string(volume)), 'c',
                       drive ? std::string(1, drive) : std::string());
-  if (!askOkCancel(text, reportString(27)) && reportQuestion(reportString(28), reportString(20))) endProcess();
+  if (!askOkCancel(text, reportString(27)) && reportQuestion(reportString(28), reportString(20))) endProcessCancelled();
 }
 
 // Opens volume `volume` until its sequence word is the expected one. The

@@ -68,6 +68,9 @@ constexpr std::uint32_t kWord2NoUninstallOnRemovable = 0x1000000;
 constexpr std::uint32_t kWord2OfferShowLog = 0x2000000;
 constexpr std::uint32_t kWord2BindPrograms = 0x4000000;
 constexpr std::uint32_t kWord2LogStartMenuLink = 0x8000000;
+// Installer and uninstaller exit with 0, 3010, 1602 or 1603 instead of 1.
+// Earlier stubs test only the bits they know, so they ignore it.
+constexpr std::uint32_t kWord2StandardExitCodes = 0x20000000;
 
 // One named bit. `word` is 1 or 2 for the flag words; 0 for a bit of the
 // excluded-systems mask.
@@ -148,6 +151,8 @@ constexpr FlagBit kProductFlagTable[] = {
     {2, kWord2OfferShowLog, "OfferShowLog", "the summary page offers to show the log"},
     {2, kWord2BindPrograms, "BindPrograms", "every written program file is bound"},
     {2, kWord2LogStartMenuLink, "LogStartMenuLink", "start-menu shortcut to Install.LOG"},
+    {2, kWord2StandardExitCodes, "StandardExitCodes",
+     "exit codes 0 (success), 3010 (restart needed), 1602 (cancelled), 1603 (failed) instead of 1"},
 };
 constexpr std::size_t kProductFlagCount = sizeof(kProductFlagTable) / sizeof(kProductFlagTable[0]);
 

@@ -1,5 +1,6 @@
 #include "archive/locate.h"
 
+#include "archive/archive_errors.h"
 #include "archive/uninstaller_image.h"
 #include "platform/system.h"
 #include "report/errors.h"
@@ -37,6 +38,17 @@ void openOwnFile(const std::string& ownPath, ArchiveLocation* location) {
 }
 
 }  // namespace
+
+bool ModuleLacksArchive() {
+  DiskFile file;
+  if (file.Open(plat::getModuleFileName(), kModeReadShared) != 0) return false;
+  OwnFileReader reader(&file);
+  SetupSection section;
+  // The uninstaller of a setup with four sections keeps three, which the
+  // section count check refuses before any name is compared.
+  const int found = findSetupSection(&reader, &section);
+  return found == kNoSetupSection || found == kErrorSectionCount;
+}
 
 std::string locateArchive(const std::string& ownPath) {
   ArchiveLocation& location = archiveLocation;

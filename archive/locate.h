@@ -14,6 +14,11 @@
 // version message for a newer format, else the corrupt-installer report.
 std::string locateArchive(const std::string& ownPath);
 
+// Whether the running program's file opens and holds no usable .setup
+// section: then it is an uninstaller (or a bare stub), not a setup. A file
+// that cannot be opened tells nothing (false).
+bool ModuleLacksArchive();
+
 // The executable without its .setup section, for writing as the uninstaller.
 // Needs the settings' flag word 2 and UninstallerPatch (offset and bytes).
 // A failure ends the process through the corrupt-installer report.

@@ -5,6 +5,7 @@
 #include "archive/archive_errors.h"
 #include "archive/checksum.h"
 #include "archive/flags.h"
+#include "archive/pe_checksum.h"
 #include "sg_core/little_endian.h"
 
 namespace {
@@ -17,6 +18,15 @@ constexpr std::int64_t kNumberOfSectionsField = 6;
 constexpr std::int64_t kSizeOfInitializedDataField = 32;
 constexpr std::int64_t kSizeOfImageField = 80;
 constexpr std::int64_t kPointerToRawDataField = 20;
+// The optional header follows the PE signature and file header; its data
+// directories start at a place that depends on its magic (PE32 or PE32+),
+// and the fourth of them (counted from 0) is the certificate table.
+constexpr std::int64_t kOptionalHeader = 24;
+constexpr std::uint32_t kPe32PlusMagic = 0x20B;
+constexpr std::int64_t kPe32Directories = 96;
+constexpr std::int64_t kPe32PlusDirectories = 112;
+constexpr std::uint32_t kSecurityDirectory = 4;
+constexpr std::int64_t kDirectorySize = 8;
 
 bool fits(const std::string& image, std::int64_t offset, std::int64_t length) {
   return offset >= 0 && length >= 0 && offset + length <= static_cast<std::int64_t>(image.size());
@@ -33,6 +43,30 @@ void store(std::string* image, std::int64_t offset, std::uint32_t value, int byt
 
 void reduce32(std::string* image, std::int64_t offset, std::uint32_t amount) {
   if (fits(*image, offset, 4)) store(image, offset, load32(*image, offset) - amount, 4);
+}
+
+// A signature covers the setup it was made for, not the uninstaller cut out
+// of it: the certificate table entry would point at bytes that moved (or past
+// the end), so the entry is cleared and the certificate, when it lies behind
+// the section (where signing tools append it), is cut out with it.
+void dropCertificateTable(std::string* image, const SetupSection& s, std::int64_t tailOffset,
+                          std::int64_t ownFileSize) {
+  const std::int64_t optional = s.peHeaderOffset + kOptionalHeader;
+  if (!fits(*image, optional, 2)) return;
+  const std::uint32_t magic = load32(*image, optional) & 0xFFFF;
+  const std::int64_t directories = optional + (magic == kPe32PlusMagic ? kPe32PlusDirectories : kPe32Directories);
+  const std::int64_t entry = directories + kSecurityDirectory * kDirectorySize;
+  if (!fits(*image, directories - 4, 4) || load32(*image, directories - 4) <= kSecurityDirectory) return;
+  if (entry + kDirectorySize > optional + s.optionalHeaderSize || !fits(*image, entry, kDirectorySize)) return;
+  const std::int64_t certificateOffset = load32(*image, entry);
+  const std::int64_t certificateSize = load32(*image, entry + 4);
+  if (certificateOffset == 0 && certificateSize == 0) return;
+  store(image, entry, 0, 4);
+  store(image, entry + 4, 0, 4);
+  if (certificateSize > 0 && certificateOffset >= tailOffset && certificateOffset + certificateSize <= ownFileSize) {
+    const std::int64_t at = certificateOffset - (tailOffset - s.sectionRawOffset);
+    image->erase(static_cast<std::size_t>(at), static_cast<std::size_t>(certificateSize));
+  }
 }
 
 }  // namespace
@@ -83,9 +117,17 @@ int buildUninstallerImage(ImageReader* file, const UninstallerImageInput& input,
     if (i < s.sectionCount - 1) reduce32(&copy, slot + kPointerToRawDataField, rawSize);
   }
 
+  dropCertificateTable(&copy, s, tailOffset, input.ownFileSize);
+
   // 6. The author's patch, only when it lies wholly inside the image.
   if (!input.patchBytes.empty() && fits(copy, input.patchOffset, static_cast<std::int64_t>(input.patchBytes.size())))
     std::memcpy(&copy[static_cast<std::size_t>(input.patchOffset)], input.patchBytes.data(), input.patchBytes.size());
+
+  // The file checksum of the finished bytes: the one the setup carried
+  // counted the section (and a signature), so it is stale in the copy.
+  const std::int64_t checksumField = s.peHeaderOffset + static_cast<std::int64_t>(kPeChecksumField);
+  if (fits(copy, checksumField, 4))
+    store(&copy, checksumField, PeFileChecksum(copy, static_cast<std::size_t>(checksumField)), 4);
 
   image->swap(copy);
   return 0;

@@ -2,7 +2,9 @@
 //
 // The installation writes it as the product's uninstaller, so it must be a
 // valid image again: the section's header is taken out of the table and the
-// header fields that counted the section are reduced.
+// header fields that counted the section are reduced. A signature's
+// certificate table goes (it signed the setup, not this copy) and the file
+// checksum is computed anew over the finished bytes.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "archive/pe_checksum.h"
+
 namespace builder {
 
 namespace {
@@ -173,16 +175,7 @@ std::size_t peChecksumOffset(const PeInfo& info) {
 
 void writePeChecksum(const PeInfo& info, std::string& image) {
   const std::size_t field = peChecksumOffset(info);
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < image.size(); i += 2) {
-    if (i >= field && i < field + 4) continue;
-    std::uint32_t word = static_cast<std::uint8_t>(image[i]);
-    if (i + 1 < image.size()) word |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(image[i + 1])) << 8;
-    sum += word;
-    sum = (sum & 0xFFFF) + (sum >> 16);
-  }
-  sum = (sum & 0xFFFF) + (sum >> 16);
-  store(image, field, static_cast<std::uint32_t>(sum + image.size()), 4);
+  store(image, field, PeFileChecksum(image, field), 4);
 }
 
 }  // namespace builder

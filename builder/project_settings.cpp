@@ -114,6 +114,9 @@ void readSystem(TableReader& t, Settings& s) {
   int mode = s.ShortcutMode == 1 ? 1 : 0;
   if (t.choice("shortcuts_for", mode, {"current-user", "all-users"}))
     s.ShortcutMode = static_cast<std::uint8_t>(mode);
+  int exitCodes = s.ProductFlags.word2Has(kWord2StandardExitCodes) ? 1 : 0;
+  if (t.choice("exit_codes", exitCodes, {"legacy", "standard"}))
+    s.ProductFlags.setWord2(kWord2StandardExitCodes, exitCodes == 1);
   bool fromFile = s.ReadDataFromFile != 0;
   if (t.boolean("read_data_from_file", fromFile)) s.ReadDataFromFile = fromFile ? 1 : 0;
   t.integer("phase_delay", s.PhaseDelay, 0, kMaxPhaseDelay);

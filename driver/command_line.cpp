@@ -105,6 +105,19 @@ void apply(const Switch& s, std::string value, CommandLineOptions& options) {
 // Atoms examined per command line; the rest is ignored.
 constexpr int kMaxAtoms = 19;
 
+// Launchers often quote a whole switch ("/u:Product Name") where the switch
+// expects its value quoted (/u:"Product Name"). Such an atom - one quoted
+// section that begins with "/" or "-" and holds a value after a colon - is
+// read as that switch with its value quoted, so both forms mean the same.
+std::string unquotedSwitch(const std::string& atom) {
+  if (atom.size() < 3 || atom.front() != '"' || atom.back() != '"' || (atom[1] != '/' && atom[1] != '-'))
+    return atom;
+  const std::string inner = atom.substr(1, atom.size() - 2);
+  const std::size_t colon = inner.find(':');
+  if (colon == std::string::npos) return atom;
+  return inner.substr(0, colon + 1) + '"' + inner.substr(colon + 1) + '"';
+}
+
 }  // namespace
 
 std::size_t QuotedSection(const std::string& text, std::size_t at, std::string& content) {
@@ -154,6 +167,7 @@ ParseOutcome parseAtoms(std::string remaining, CommandLineOptions& options) {
   for (int count = 0; count < kMaxAtoms && !remaining.empty(); ++count) {
     std::string atom = nextAtom(remaining);
     if (atom.empty()) break;
+    atom = unquotedSwitch(atom);
     if (atom[0] != '/' && atom[0] != '-') {
       outcome.ok = false;
       outcome.message = "Unexpected command line parameter:\n" + atom;
@@ -170,4 +184,18 @@ ParseOutcome parseAtoms(std::string remaining, CommandLineOptions& options) {
     apply(*s, text.substr(std::strlen(s->text)), options);
   }
   return outcome;
+}
+
+RequestedModes requestedModes(std::string remaining) {
+  RequestedModes modes;
+  for (int count = 0; count < kMaxAtoms && !remaining.empty(); ++count) {
+    std::string atom = nextAtom(remaining);
+    if (atom.empty()) break;
+    atom = unquotedSwitch(atom);
+    if (atom[0] != '/' && atom[0] != '-') continue;
+    const Switch* s = findSwitch(atom.substr(1));
+    if (s && s->effect == Effect::Automatic) modes.automatic = true;
+    if (s && s->effect == Effect::Uninstall) modes.uninstall = true;
+  }
+  return modes;
 }

@@ -26,13 +26,32 @@ struct ParseOutcome {
   std::string message;
 };
 // Reads at most 19 atoms of `remaining` into `options`; the rest of the
-// line is ignored. Stops at the first bad atom.
+// line is ignored. Stops at the first bad atom. A whole switch in quotes
+// ("/u:Product Name") counts as the switch with its value quoted.
 ParseOutcome parseAtoms(std::string remaining, CommandLineOptions& options);
 
-// The usage format: the message, then the program's file name.
+// The modes a command line asks for anywhere in its first 19 atoms, bad
+// atoms skipped: a line that fails to parse still tells whether it came
+// from an unattended uninstallation.
+struct RequestedModes {
+  bool automatic = false;  // an /a atom
+  bool uninstall = false;  // an atom beginning with /u
+};
+RequestedModes requestedModes(std::string remaining);
+
+// The usage formats: the message, then the program's file name. The
+// uninstaller's lists only the switches an uninstallation reads.
 extern const char kUsageFormat[];
-std::string UsageText(const std::string& message, const std::string& executableName);
-// Shows the usage text around `message` as a fatal error; never returns.
+extern const char kUninstallUsageFormat[];
+std::string UsageText(const std::string& message, const std::string& executableName, bool uninstall = false);
+// Reports the usage text around `message` and ends the process; never
+// returns. The text is the uninstaller's for an uninstallation. Outside
+// automatic mode it is a fatal error box; in automatic mode nobody is there
+// to close a box, so the text goes to the standard error handle (when the
+// caller gave one) and the process ends with its failure code.
+[[noreturn]] void reportUsage(const std::string& message, bool uninstall, bool automatic);
+// reportUsage for the mode the options ask for; a program without archive
+// (the installed uninstaller) always gets the uninstaller's text.
 [[noreturn]] void showUsage(const std::string& message);
 // Parses the command-line tail into the process-wide options; a bad atom
 // ends the process with the usage text.

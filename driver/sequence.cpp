@@ -43,6 +43,10 @@ void wait() { phases().waitPhaseDelay(settings.PhaseDelay); }
 void endUnless(bool goOn) {
   if (!goOn) endProcess();
 }
+// A page the user did not confirm.
+void cancelUnless(bool goOn) {
+  if (!goOn) endProcessCancelled();
+}
 
 // The first entry of a list of texts becomes string n, then every entry
 // that is not blank is shown; the list keeps the inserted entry, so the
@@ -51,7 +55,7 @@ void showTextPages(std::vector<std::string>& texts, int first, TextPageKind kind
   texts.insert(texts.begin(), text(first));
   for (std::string& entry : texts) {
     if (IsBlankName(entry)) continue;
-    endUnless(phases().runTextPage(kind, entry));
+    cancelUnless(phases().runTextPage(kind, entry));
   }
 }
 
@@ -63,7 +67,7 @@ void runBatch(const std::string& batch, const std::string& addition, std::uint32
 void runChecksAndPages() {
   phases().closeListedWindows(kAutoCloseBeforeInstall);
 
-  if (settings.Languages.LanguageNames.size() != 1 && !automaticMode) endUnless(phases().runLanguagePage());
+  if (settings.Languages.LanguageNames.size() != 1 && !automaticMode) cancelUnless(phases().runLanguagePage());
   phases().setBackgroundTitle(text(0));
 
   endUnless(check64BitSystem());
@@ -73,8 +77,8 @@ void runChecksAndPages() {
   readPreviousInstall();
 
   if (!automaticMode && !settings.ProductFlags.word2Has(kWord2NoGreetingPage))
-    endUnless(phases().runGreetingPage(text(1)));
-  endUnless(phases().runPasswordPage());  // in automatic mode too
+    cancelUnless(phases().runGreetingPage(text(1)));
+  cancelUnless(phases().runPasswordPage());  // in automatic mode too
   if (!automaticMode) {
     showTextPages(settings.LicenseTexts, 63, TextPageKind::License);
     showTextPages(settings.ReadmeTexts, 64, TextPageKind::Readme);
@@ -201,9 +205,18 @@ void wireInstallerServices() {
 }
 
 void runInstallationPhases() {
+  useStandardExitCodes(settings.ProductFlags.word2Has(kWord2StandardExitCodes));
   runChecksAndPages();
   runWork();
   runEnd();
+  // Problems reported to the user make the run a failure for the tools
+  // that read the exit code, even though the installation went on.
+  if (!errorText.empty())
+    noteRunOutcome(RunOutcome::Failed);
+  else if (settings.ProductFlags.word1Has(kWord1RestartRequired))
+    noteRunOutcome(RunOutcome::SucceededRestartNeeded);
+  else
+    noteRunOutcome(RunOutcome::Succeeded);
   endProcess();
 }
 

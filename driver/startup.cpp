@@ -1,6 +1,8 @@
 // Start-up: prepare the process, read the command line, choose the mode.
 #include "driver/startup.h"
 
+#include "archive/flags.h"
+#include "archive/settings.h"
 #include "driver/command_line.h"
 #include "driver/sequence.h"
 #include "platform/shell.h"
@@ -26,7 +28,13 @@ void runStub() {
     // system's own handling, an internal fault only its box (the uninstaller
     // writes no log).
     if (uninstallName.empty()) showUsage("Product name required");
-    if (uninstallProduct(uninstallName)) scheduleSelfDeletion();
+    if (uninstallProduct(uninstallName)) {
+      // The author's restart after the removal belongs to it, whether it
+      // was started, declined or left to the caller.
+      noteRunOutcome(settings.ProductFlags.word2Has(kWord2RestartAfterUninstall) ? RunOutcome::SucceededRestartNeeded
+                                                                                 : RunOutcome::Succeeded);
+      scheduleSelfDeletion();
+    }
     endProcess();
   }
 

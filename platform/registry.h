@@ -54,9 +54,14 @@ std::int32_t regQueryValueEx(KeyHandle key, const std::string& name, std::uint32
 // zero bytes inside a text included: for a value of another program that
 // is saved to be put back later.
 std::int32_t regQueryValueRaw(KeyHandle key, const std::string& name, std::uint32_t* type, std::string* data);
-// Stores `data` with its size. For a text without a terminating zero the
-// system adds one (the product's own texts are written so).
+// Stores `data`; a text (REG_SZ, REG_EXPAND_SZ) gets its terminating zero
+// unless it already ends in one, empty texts included: programs that read
+// the value (and Wine's `reg query`) expect it there.
 std::int32_t regSetValueEx(KeyHandle key, const std::string& name, std::uint32_t type, const std::string& data);
+// Whether regSetValueEx adds a terminator to `data` of this type.
+inline bool TextNeedsTerminator(std::uint32_t type, const std::string& data) {
+  return (type == kRegSz || type == kRegExpandSz) && (data.empty() || data.back() != '\0');
+}
 // Stores exactly `data`, no terminator added: puts back what
 // regQueryValueRaw read.
 std::int32_t regSetValueRaw(KeyHandle key, const std::string& name, std::uint32_t type, const std::string& data);

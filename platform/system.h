@@ -17,6 +17,9 @@ std::string getModuleFileName();              // of the running program; empty o
 // the executable can be read at base + VirtualAddress.
 const std::uint8_t* getModuleBase();
 [[noreturn]] void exitProcess(std::uint32_t code);
+// Writes `text` to the process's standard error handle when it has one (a
+// script that started it redirected it); nothing happens otherwise.
+void writeStandardError(const std::string& text);
 void sleep(std::uint32_t milliseconds);
 std::uint32_t getTickCount();
 

@@ -99,6 +99,7 @@ void errorBoxf(const char* format, ...) {
 }
 
 void fatal(const std::string& text) {
+  noteRunOutcome(RunOutcome::Failed);
   if (!insideFatal) {
     insideFatal = true;
     FatalGuard guard;

@@ -100,11 +100,11 @@ bool takePreviousFolder() {
   if (!automaticMode && !flags.word1Has(kWord1NoExistingInstallQuestion)) {
     const std::string question = LanguageString(installedQuestionString(installed)) + "\r\n" +
                                  previousInstall.location + "\r\n\r\n" + LanguageString(7);
-    if (!AskYesNo(question, LanguageString(2))) endProcess();
+    if (!AskYesNo(question, LanguageString(2))) endProcessCancelled();
     if (flags.word2Has(kWord2WarnOlderVersion) && !installed.empty() &&
         (settings.WarnVersion.empty() || CompareVersions(installed, settings.WarnVersion) < 0) &&
         !AskOkCancel(LanguageString(72), LanguageString(20)))
-      endProcess();
+      endProcessCancelled();
   }
   installDir = previousInstall.location;
   reinstall = true;
@@ -129,7 +129,7 @@ std::int64_t neededSpace(std::int32_t cluster) {
 // Step 4: the page until it gives an acceptable folder.
 void runDirectoryLoop() {
   for (;;) {
-    if (!RunDirectoryPage()) endProcess();
+    if (!RunDirectoryPage()) endProcessCancelled();
     installDir = TrimBlanks(installDir);
     if (!installDir.empty() && AcceptChosenFolder(installDir)) return;
   }

@@ -30,5 +30,5 @@ bool AskOkCancel(const std::string& text, const std::string& caption) {
 }
 
 void ConfirmCancel() {
-  if (AskYesNo(LanguageString(28), LanguageString(20))) endProcess();
+  if (AskYesNo(LanguageString(28), LanguageString(20))) endProcessCancelled();
 }

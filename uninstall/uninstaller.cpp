@@ -80,6 +80,9 @@ void readRecord(Run& run, const std::string& name) {
   settings.ProductFlags.value =
       static_cast<std::uint64_t>(std::strtoll(readRecordText(key, "ProductFlags").c_str(), nullptr, 10));
   if (settings.ProductFlags.word1Has(kWord1AutomaticUninstall)) automaticMode = true;
+  // The uninstaller has no settings of its own: the installation's choice
+  // of exit codes comes with the flags of the record.
+  useStandardExitCodes(settings.ProductFlags.word2Has(kWord2StandardExitCodes));
   if (settings.ProductFlags.word2Has(kWord2Target64Bit)) {
     run.redirected = plat::disableWow64FsRedirection(&run.redirection);
     if (!run.redirected) settings.ProductFlags.setWord2(kWord2Target64Bit, false);
@@ -286,7 +289,7 @@ bool uninstallProduct(const std::string& name) {
   loadStrings(content);
   settings.AutoClose = content.autoClose;
   CloseListedWindows(kAutoCloseBeforeUninstall);
-  if (!automaticMode && !AskYesNo(LanguageString(53), LanguageString(55))) endProcess();
+  if (!automaticMode && !AskYesNo(LanguageString(53), LanguageString(55))) endProcessCancelled();
   run.progress = settings.ProductFlags.word2Has(kWord2ShowProgressWindow);
   if (run.progress) CreateProgressWindow();
   run.sharedDir = readRecordText(run.record, "SharedPath");

@@ -71,6 +71,7 @@ struct Machine {
   std::string commandLine;
   std::string moduleFileName;
   std::string moduleImage;  // what getModuleBase() points at
+  std::string standardError;  // what the program wrote to its standard error handle
   std::string windowsDir, systemDir, tempPath;
   std::string computerName, userName;
   plat::OsVersion os;

@@ -326,7 +326,10 @@ std::int32_t regQueryValueRaw(KeyHandle h, const std::string& name, std::uint32_
   return queryValue(h, name, type, data, false);
 }
 
-std::int32_t regSetValueEx(KeyHandle h, const std::string& name, std::uint32_t type, const std::string& data) {
+namespace {
+
+// Both writes are the same system call: one injected failure hits either.
+std::int32_t storeValue(KeyHandle h, const std::string& name, std::uint32_t type, const std::string& data) {
   RegKeyPtr key;
   std::uint32_t access = 0;
   if (std::int32_t e = keyOf(h, &key, &access)) return e;
@@ -341,9 +344,14 @@ std::int32_t regSetValueEx(KeyHandle h, const std::string& name, std::uint32_t t
   return 0;
 }
 
-// The fake keeps every value's bytes as given, so both writes store alike.
+}  // namespace
+
+std::int32_t regSetValueEx(KeyHandle h, const std::string& name, std::uint32_t type, const std::string& data) {
+  return storeValue(h, name, type, TextNeedsTerminator(type, data) ? data + '\0' : data);
+}
+
 std::int32_t regSetValueRaw(KeyHandle h, const std::string& name, std::uint32_t type, const std::string& data) {
-  return regSetValueEx(h, name, type, data);
+  return storeValue(h, name, type, data);
 }
 
 std::int32_t regDeleteValue(KeyHandle h, const std::string& name) {

@@ -62,6 +62,8 @@ const std::uint8_t* getModuleBase() {
 
 void exitProcess(std::uint32_t code) { throw fake::ProcessExit{code}; }
 
+void writeStandardError(const std::string& text) { state().machine.standardError += text; }
+
 void sleep(std::uint32_t milliseconds) { fake::advanceClock(milliseconds); }
 
 std::uint32_t getTickCount() { return static_cast<std::uint32_t>(state().tickCount); }

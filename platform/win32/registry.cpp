@@ -68,8 +68,11 @@ std::int32_t regQueryValueRaw(KeyHandle k, const std::string& name, std::uint32_
 }
 
 std::int32_t regSetValueEx(KeyHandle k, const std::string& name, std::uint32_t type, const std::string& data) {
-  return RegSetValueExA(key(k), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                        static_cast<DWORD>(data.size()));
+  // c_str() holds the terminator right behind the text, so counting it is
+  // enough to store it.
+  std::size_t size = data.size() + (TextNeedsTerminator(type, data) ? 1 : 0);
+  return RegSetValueExA(key(k), name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
+                        static_cast<DWORD>(size));
 }
 
 std::int32_t regSetValueRaw(KeyHandle k, const std::string& name, std::uint32_t type, const std::string& data) {

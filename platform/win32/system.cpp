@@ -38,6 +38,14 @@ std::string getModuleFileName() {
 const std::uint8_t* getModuleBase() { return reinterpret_cast<const std::uint8_t*>(GetModuleHandleA(nullptr)); }
 
 void exitProcess(std::uint32_t code) { ExitProcess(code); }
+
+void writeStandardError(const std::string& text) {
+  // A program of the GUI subsystem started from a desktop has no handle here.
+  HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
 void sleep(std::uint32_t milliseconds) { Sleep(milliseconds); }
 std::uint32_t getTickCount() { return GetTickCount(); }
 

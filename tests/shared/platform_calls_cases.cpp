@@ -308,6 +308,33 @@ TEST_F(PlatformRegistry, ValuesKeepTypesAndBytes) {
   EXPECT_EQ(regDeleteValue(key, "missing"), kErrorFileNotFound);
 }
 
+// Texts are stored with one terminating zero, the empty text too; one that
+// already ends in a zero gets no second one. Other kinds stay as given.
+TEST_F(PlatformRegistry, TextsAreStoredWithTheirTerminator) {
+  const struct {
+    const char* name;
+    std::uint32_t type;
+    std::string data;
+    std::string stored;
+  } cases[] = {
+      {"text", kRegSz, "abc", std::string("abc\0", 4)},
+      {"empty", kRegSz, "", std::string("\0", 1)},
+      {"expand", kRegExpandSz, "%TEMP%", std::string("%TEMP%\0", 7)},
+      {"empty expand", kRegExpandSz, "", std::string("\0", 1)},
+      {"terminated", kRegSz, std::string("ends\0", 5), std::string("ends\0", 5)},
+      {"bytes", kRegBinary, "abc", "abc"},
+      {"no bytes", kRegBinary, "", ""},
+  };
+  for (auto& c : cases) ASSERT_EQ(regSetValueEx(key, c.name, c.type, c.data), 0) << c.name;
+  for (auto& c : cases) {
+    std::uint32_t type = 0;
+    std::string data;
+    ASSERT_EQ(regQueryValueRaw(key, c.name, &type, &data), 0) << c.name;
+    EXPECT_EQ(type, c.type) << c.name;
+    EXPECT_EQ(data, c.stored) << c.name;
+  }
+}
+
 // What another program stored comes back, and goes back, byte for byte:
 // a text's terminator, or the lack of one, and zero bytes inside it.
 TEST_F(PlatformRegistry, RawValuesKeepEveryByte) {

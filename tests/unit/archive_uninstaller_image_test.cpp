@@ -6,6 +6,7 @@
 #include "archive/archive_errors.h"
 #include "archive/checksum.h"
 #include "archive/image_reader.h"
+#include "archive/pe_checksum.h"
 #include "archive/pe_section.h"
 #include "archive/uninstaller_image.h"
 #include "archive_synthetic_pe.h"
@@ -42,6 +43,13 @@ int run(const Built& b, std::string* image) {
   return buildUninstallerImage(&reader, b.input, image);
 }
 
+// The image with its PE file checksum filled in, as the builder leaves
+// every image it hands out.
+std::string withChecksum(std::string image, const SetupSection& s) {
+  synthetic_pe::put32(&image, s.peHeaderOffset + 88, PeFileChecksum(image, s.peHeaderOffset + 88u));
+  return image;
+}
+
 // What the image must be, built the other way round: the file without the
 // section's bytes, the header fields reduced, and the region from the
 // .setup slot to 80 bytes behind the table shifted up by one slot.
@@ -60,7 +68,7 @@ std::string expectedImage(const Built& b) {
     const std::int64_t slot = b.pe.tableOffset + 40 * i;
     synthetic_pe::put32(&e, slot + 20, get32(e, slot + 20) - static_cast<std::uint32_t>(kArchive.size()));
   }
-  return e;
+  return withChecksum(e, s);
 }
 
 TEST(UninstallerImage, SetupSectionLast) {
@@ -141,7 +149,7 @@ TEST(UninstallerImage, Patch) {
     if (c.written) {
       std::string expected = plain;
       expected.replace(static_cast<std::size_t>(offset), c.length, c.length, '#');
-      EXPECT_EQ(image, expected) << c.what;
+      EXPECT_EQ(image, withChecksum(expected, b.section)) << c.what;
     } else {
       EXPECT_EQ(image, plain) << c.what;
     }
@@ -160,6 +168,70 @@ class ShortReader final : public ImageReader {
  private:
   MemoryImageReader memory_;
 };
+
+TEST(UninstallerImage, ChecksumIsTheFileChecksumOfTheImage) {
+  // Known answers of the PE checksum: words folded to 16 bits, the field
+  // skipped, the length added.
+  EXPECT_EQ(PeFileChecksum("", 0), 0u);
+  EXPECT_EQ(PeFileChecksum(std::string("\x01\x02\x03", 3), 100), 0x0201u + 0x03u + 3u);
+  EXPECT_EQ(PeFileChecksum(std::string("\xff\xff\x02\x00\xAA\xBB\xCC\xDD", 8), 4), 0x0002u + 8u);
+  const Built b = build(1, "TAIL");
+  std::string image;
+  ASSERT_EQ(run(b, &image), 0);
+  const std::uint32_t stored = get32(image, 0x80 + 88);
+  EXPECT_NE(stored, 0u);
+  EXPECT_EQ(stored, PeFileChecksum(image, 0x80 + 88));
+}
+
+// A signed setup: the optional header's certificate table entry points at a
+// certificate appended behind the section (as signing tools place it).
+// The uninstaller keeps no entry and, when the certificate lies behind the
+// section, none of its bytes.
+TEST(UninstallerImage, SignatureIsDroppedFromTheImage) {
+  const std::string kCertificate = "CERTIFICATE-TABLE-BYTES!";
+  struct Case {
+    const char* what;
+    std::uint16_t magic;
+    std::int64_t directories;  // offset of the data directories in the optional header
+    std::uint32_t directoryCount;
+    bool pointsInsideTheHeaders;  // an entry that does not point behind the section
+    bool cut;                     // the certificate bytes leave the image
+    bool cleared;                 // the entry is zeroed
+  } cases[] = {
+      {"PE32", 0x10B, 96, 16, false, true, true},
+      {"PE32+", 0x20B, 112, 16, false, true, true},
+      {"entry elsewhere", 0x10B, 96, 16, true, false, true},
+      {"no certificate directory", 0x10B, 96, 4, false, false, false},
+  };
+  for (const Case& c : cases) {
+    synthetic_pe::Layout layout;
+    layout.optionalHeaderSize = 0xF0;
+    layout.appended = "TAIL" + kCertificate;
+    Built b;
+    b.pe = synthetic_pe::make(synthetic_pe::standardSections({{".setup", kArchive, 0x9000}}, 1), layout);
+    const std::int64_t optional = 0x80 + 24;
+    const std::int64_t entry = optional + c.directories + 4 * 8;
+    synthetic_pe::put16(&b.pe.bytes, optional, c.magic);
+    synthetic_pe::put32(&b.pe.bytes, optional + c.directories - 4, c.directoryCount);
+    const std::uint32_t certificateAt =
+        c.pointsInsideTheHeaders ? 0x40 : static_cast<std::uint32_t>(b.pe.bytes.size() - kCertificate.size());
+    synthetic_pe::put32(&b.pe.bytes, entry, certificateAt);
+    synthetic_pe::put32(&b.pe.bytes, entry + 4, static_cast<std::uint32_t>(kCertificate.size()));
+    MemoryImageReader reader(b.pe.bytes.data(), b.pe.bytes.size());
+    ASSERT_EQ(findSetupSection(&reader, &b.section), 0) << c.what;
+    b.input.ownFileSize = static_cast<std::int32_t>(b.pe.bytes.size());
+    b.input.section = b.section;
+
+    std::string image;
+    ASSERT_EQ(run(b, &image), 0) << c.what;
+    EXPECT_EQ(get32(image, entry) == 0 && get32(image, entry + 4) == 0, c.cleared) << c.what;
+    EXPECT_EQ(image.find(kCertificate) == std::string::npos, c.cut) << c.what;
+    const std::size_t expectedSize = b.pe.bytes.size() - kArchive.size() - (c.cut ? kCertificate.size() : 0);
+    EXPECT_EQ(image.size(), expectedSize) << c.what;
+    EXPECT_EQ(image.substr(image.size() - (c.cut ? 4 : 4 + kCertificate.size()), 4), "TAIL") << c.what;
+    EXPECT_EQ(get32(image, 0x80 + 88), PeFileChecksum(image, 0x80 + 88)) << c.what;
+  }
+}
 
 TEST(UninstallerImage, ReadFailures) {
   Built b = build(3, "TAIL");

@@ -21,9 +21,10 @@ FileAssociation association(const std::string& extension, const std::string& typ
   return a;
 }
 
+// The default value's text as readers see it (up to its terminator).
 std::string defaultOf(const std::string& key) {
   std::string data;
-  return fake::regValue(key, "", nullptr, &data) ? data : "<missing>";
+  return fake::regValue(key, "", nullptr, &data) ? data.c_str() : "<missing>";
 }
 
 class Associations : public ActionsTest {};

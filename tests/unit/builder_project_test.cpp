@@ -281,6 +281,30 @@ TEST_F(ProjectDir, BackgroundColoursDefaultToAGradientUnlessNamed) {
   }
 }
 
+// The exit codes are chosen by a key of [system] or by the flag itself; the
+// key names the default too, and takes only its two words.
+TEST_F(ProjectDir, ExitCodesKeySetsTheFlag) {
+  const struct {
+    const char* text;
+    bool standard;
+  } cases[] = {
+      {"", false},
+      {"[system]\nexit_codes = \"standard\"\n", true},
+      {"[system]\nexit_codes = \"legacy\"\n", false},
+      {"[flags]\nStandardExitCodes = true\n", true},
+  };
+  for (const auto& c : cases) {
+    builder::Project p;
+    std::string error;
+    ASSERT_TRUE(read(std::string(kName) + c.text, &p, &error)) << c.text << error;
+    EXPECT_EQ(p.settings.ProductFlags.word2Has(kWord2StandardExitCodes), c.standard) << c.text;
+  }
+  builder::Project p;
+  std::string error;
+  EXPECT_FALSE(read(std::string(kName) + "[system]\nexit_codes = \"msi\"\n", &p, &error));
+  EXPECT_NE(error.find("exit_codes"), std::string::npos) << error;
+}
+
 TEST_F(ProjectDir, FileSetsKeepSubfoldersInSortedOrder) {
   builder::Project p;
   std::string error;

@@ -80,6 +80,18 @@ TEST(CommandLine, Switches) {
       {repeat("/a", 19) + "/bogus", nullptr, "a"},
       {repeat("/a", 18) + "/bogus", "Illegal command line atom:\nbogus", "a"},
       {numberedFolders(25), nullptr, "d=19"},
+      // A whole switch in quotes is the switch with its value quoted.
+      {"\"/u:Product Name\"", nullptr, "u|un=Product Name"},
+      {"/a \"/U:Product Name\"", nullptr, "a|u|un=Product Name"},
+      {"\"/d:C:\\My Dir\"", nullptr, "d=C:\\My Dir"},
+      {"\"-n:My App\"", nullptr, "n=My App"},
+      {"\"/n:Say \"\"Hi\"\"\"", nullptr, "n=Say \"Hi\""},
+      {"\"/r:C:\\Tools\\run me.exe\"", nullptr, "r=C:\\Tools\\run me.exe"},
+      {"\"/b1:echo `hi`~~dir\" \"/B3:x\"", nullptr, "b1=echo \"hi\"\r\ndir|b3=x"},
+      {"\"/b2:\"", nullptr, ""},
+      {"\"/x:1\"", "Illegal command line atom:\nx:\"1\"", ""},
+      {"\"/u:A\"B", "Unexpected command line parameter:\n\"/u:A\"B", ""},  // more than one quoted section
+      {"\"u:A\"", "Unexpected command line parameter:\n\"u:A\"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -88,6 +100,24 @@ TEST(CommandLine, Switches) {
     EXPECT_EQ(outcome.ok, c.message == nullptr);
     EXPECT_EQ(outcome.message, c.message ? c.message : "");
     EXPECT_EQ(describe(options), c.options);
+  }
+}
+
+TEST(CommandLine, RequestedModesLookBeyondABadAtom) {
+  struct Case {
+    const char* line;
+    bool automatic, uninstall;
+  } cases[] = {
+      {"/x /a \"/u:P\"", true, true},
+      {"stray -A", true, false},
+      {"/bogus /u", false, true},
+      {"/d:x /n:y", false, false},
+      {"\"/a\"", false, false},
+  };
+  for (const Case& c : cases) {
+    RequestedModes modes = requestedModes(c.line);
+    EXPECT_EQ(modes.automatic, c.automatic) << c.line;
+    EXPECT_EQ(modes.uninstall, c.uninstall) << c.line;
   }
 }
 
@@ -146,6 +176,10 @@ TEST(CommandLine, UsageText) {
       "/u:\"name\"\tUninstall product by name.\r\n"
       "/r:\"program\"\tRun the specified program after a successful installation.";
   EXPECT_EQ(UsageText("Illegal command line atom:\nx", "setup.exe"), expected);
+  EXPECT_EQ(UsageText("Product name required", "Uninstall.exe", true),
+            "Product name required\r\n\r\nUsage:\r\nUninstall.exe [/a] /u:\"name\"\r\n\r\n"
+            "/a" + std::string(18, ' ') + "\tAutomatic mode.\r\n"
+            "/u:\"name\"\tUninstall product by name.");
   // A message with "%" is data, not format.
   EXPECT_EQ(UsageText("100%s", "a.exe").substr(0, 6), "100%s\r");
 }

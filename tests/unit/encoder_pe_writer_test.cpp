@@ -132,7 +132,12 @@ TEST(PeWriter, UninstallerOfAlignedStubIsTheStubItself) {
   input.section = found;
   std::string image;
   ASSERT_EQ(buildUninstallerImage(&reader, input, &image), 0);
-  EXPECT_TRUE(image == stub);
+  // The stub's bytes, with the file checksum filled in.
+  std::string expected = stub;
+  builder::PeInfo info;
+  ASSERT_TRUE(builder::readPeInfo(stub, &info, &error)) << error;
+  builder::writePeChecksum(info, expected);
+  EXPECT_TRUE(image == expected);
 }
 
 TEST(PeWriter, RefusesStubsItCannotExtend) {

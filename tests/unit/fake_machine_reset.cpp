@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/protected_folders.h"
+#include "run/end_process.h"
 #include "platform/fake/fake.h"
 
 namespace {
@@ -11,6 +12,8 @@ class ResetFakeMachine : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     fake::reset();
     ForgetProtectedFolders();
+    noteRunOutcome(RunOutcome::Failed);
+    useStandardExitCodes(false);
   }
 };
 

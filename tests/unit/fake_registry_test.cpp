@@ -56,7 +56,9 @@ TEST(FakeRegistry, ValuesKeepTypeBytesAndCreationOrder) {
   EXPECT_EQ(regDeleteValue(k, "ALPHA"), 0);
   EXPECT_EQ(regDeleteValue(k, "alpha"), kErrorFileNotFound);
   regCloseKey(k);
-  EXPECT_EQ(fake::regDump("HKCU\\Software\\T"), "HKCU\\Software\\T\n  Zeta = expand: %TEMP%\n  @ = hex(3): 00 ff\n");
+  // Texts are stored with the terminator the write added.
+  EXPECT_EQ(fake::regDump("HKCU\\Software\\T"),
+            std::string("HKCU\\Software\\T\n  Zeta = expand: %TEMP%") + '\0' + "\n  @ = hex(3): 00 ff\n");
 }
 
 TEST(FakeRegistry, DeletingKeys) {
@@ -91,7 +93,7 @@ TEST(FakeRegistry, ClassesRootIsTheMachineClasses) {
   regCloseKey(k);
   std::string data;
   EXPECT_TRUE(fake::regValue("HKLM\\SOFTWARE\\Classes\\.vor", "", nullptr, &data));
-  EXPECT_EQ(data, "Vorlune.Doc");
+  EXPECT_EQ(data, std::string("Vorlune.Doc\0", 12));
   EXPECT_TRUE(fake::regValue("HKCR\\.VOR", "", nullptr, &data));
 }
 

@@ -14,7 +14,7 @@ TEST_F(Fonts, RegisterWritesTheKeyLoadsTheResourceAndLists) {
   std::string data;
   ASSERT_TRUE(fake::regValue("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", "Demo Sans (TrueType)",
                              nullptr, &data));
-  EXPECT_EQ(data, "DemoSans.ttf");
+  EXPECT_EQ(data, std::string("DemoSans.ttf\0", 13));
   EXPECT_EQ(fontList, "\"Demo Sans (TrueType)\" \"DemoSans.ttf\" ");
   EXPECT_TRUE(fontInstalled);
   const auto& calls = fake::systemCalls();
@@ -40,7 +40,7 @@ TEST_F(Fonts, WrittenFontHookKeepsSharedFontsOutOfTheList) {
   std::string data;
   ASSERT_TRUE(fake::regValue("HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", "Common (TrueType)",
                              nullptr, &data));
-  EXPECT_EQ(data, "Common.ttf");
+  EXPECT_EQ(data, std::string("Common.ttf\0", 11));
 }
 
 TEST_F(Fonts, NinetyFivePlatformUsesTheWindowsKey) {

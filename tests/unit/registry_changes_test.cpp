@@ -246,7 +246,7 @@ TEST_F(RegistryChanges, TheRecordStepStoresTheLinesLast) {
   EXPECT_EQ(lines,
             "key HKCU x536F6674776172655C4E6577\r\n"
             "value HKCU x536F6674776172655C4E6577 x56 -\r\n"
-            "value HKLM x536F6674776172655C4F74686572 x446972 1 x746865697273\r\n");
+            "value HKLM x536F6674776172655C4F74686572 x446972 1 x746865697273\r\n" + std::string(1, '\0'));
   fake::reset();
   SetUp();
   settings.ProductFlags.setWord1(kWord1UninstallSupport, true);

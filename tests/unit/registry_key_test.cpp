@@ -137,15 +137,21 @@ TEST(RegistryKey, ShowErrorsOptionShowsRegistryErrorBox) {
 TEST(RegistryKey, TextKindsByOption) {
   RegistryKey key;
   ASSERT_NE(key.open(plat::kHkeyCurrentUser, "Software\\T", 0, kAccess), kRegOpenFailed);
+  // The text kinds are stored with their terminating zero, binary data as
+  // given.
+  const std::string terminated("abc\0", 4);
   struct Case {
     std::uint32_t options;
     std::uint32_t type;
-  } cases[] = {{0, plat::kRegSz}, {kRegTextAsBinary, plat::kRegBinary}, {kRegTextAsExpand, plat::kRegExpandSz}};
+    std::string stored;
+  } cases[] = {{0, plat::kRegSz, terminated},
+               {kRegTextAsBinary, plat::kRegBinary, "abc"},
+               {kRegTextAsExpand, plat::kRegExpandSz, terminated}};
   for (const Case& c : cases) {
     std::string name = "v" + std::to_string(c.options);
     ASSERT_TRUE(key.writeText(name, "abc", c.options));
     std::uint32_t type = 0;
-    EXPECT_EQ(value("HKCU\\Software\\T", name, &type), "abc");  // no terminating zero
+    EXPECT_EQ(value("HKCU\\Software\\T", name, &type), c.stored);
     EXPECT_EQ(type, c.type);
     std::string back;
     EXPECT_TRUE(key.readText(name, &back));
@@ -171,7 +177,7 @@ TEST(RegistryKey, EmptyDeletesOptionForTextNumberAndData) {
   EXPECT_TRUE(key.writeText("never", "", kRegEmptyDeletes));
   // Without the option an empty text is stored.
   EXPECT_TRUE(key.writeText("d", ""));
-  EXPECT_EQ(value("HKCU\\Software\\T", "d"), "");
+  EXPECT_EQ(value("HKCU\\Software\\T", "d"), std::string(1, '\0'));  // just the terminator
   RegistryData n;
   n.isNumber = true;
   n.number = 42;
@@ -256,9 +262,10 @@ TEST(RegistryEntry, StoresByPathAndType) {
       {"\\hklm\\Software\\Vendor\\Key\\", 4, "42", "HKLM\\Software\\Vendor\\Key", "", plat::kRegDword,
        std::string("\x2a\0\0\0", 4)},
       {"\\HKCU\\Software\\Vendor\\Path", 2, "%SystemRoot%\\x", "HKCU\\Software\\Vendor", "Path", plat::kRegExpandSz,
-       "%SystemRoot%\\x"},
-      {"\\HKCU\\Software\\Vendor\\Name", 1, "text", "HKCU\\Software\\Vendor", "Name", plat::kRegSz, "text"},
-      {"Bare", 1, "in record", "HKLM\\Software\\Record", "Bare", plat::kRegSz, "in record"},
+       std::string("%SystemRoot%\\x\0", 15)},
+      {"\\HKCU\\Software\\Vendor\\Name", 1, "text", "HKCU\\Software\\Vendor", "Name", plat::kRegSz,
+       std::string("text\0", 5)},
+      {"Bare", 1, "in record", "HKLM\\Software\\Record", "Bare", plat::kRegSz, std::string("in record\0", 10)},
   };
   for (const Case& c : cases) {
     UninstallData entry{c.path, c.type, c.data};

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,7 @@ class Sequence : public testing::Test {
     clearUninstallEntries();
     openAtExit = runAtExit = viewLogAtExit = false;
     installationPhases = scriptedPhases();
+    noteRunOutcome(RunOutcome::Failed);  // as at the start of a process
   }
   void TearDown() override {
     installationPhases = realInstallationPhases();
@@ -407,6 +409,54 @@ TEST_F(Sequence, SystemBitsFollowTheVersionTable) {
     v.productType = c.productType;
     EXPECT_EQ(systemBitFor(v), c.bit) << c.platform << " " << c.major << "." << c.minor << " " << int(c.productType);
   }
+}
+
+// The exit code is 1 on every path unless the product asks for the codes
+// deployment tools know; then it tells success, a needed restart, a cancel
+// and a failure apart.
+TEST_F(Sequence, ExitCodesTellTheOutcomeOnlyWhenAskedFor) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int standard;
+  } cases[] = {
+      {"success", [] {}, 0},
+      {"restart needed, declined",
+       [] {
+         settings.ProductFlags.setWord1(kWord1RestartRequired, true);
+         script.yesNo = {false};
+       },
+       3010},
+      {"restart needed, started",
+       [] {
+         settings.ProductFlags.setWord1(kWord1RestartRequired, true);
+         automaticMode = true;
+       },
+       3010},
+      {"problems reported", [] { installationPhases.createShortcuts = [] { errorText += "x\r\n"; }; },
+       1603},
+      {"restart needed after problems",
+       [] {
+         settings.ProductFlags.setWord1(kWord1RestartRequired, true);
+         script.yesNo = {false};
+         installationPhases.createShortcuts = [] { errorText += "x\r\n"; };
+       },
+       1603},
+      {"greeting cancelled", [] { script.greetingPage = false; }, 1602},
+      {"license declined", [] { script.textPage = false; }, 1602},
+      {"system refused", [] { settings.ExcludedSystems = kSystemOther | kSystemWindows7; }, 1603},
+  };
+  for (const Case& c : cases) {
+    for (bool standard : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (standard ? ", standard codes" : ", default codes"));
+      SetUp();
+      c.arrange();
+      flags().setWord2(kWord2StandardExitCodes, standard);
+      EXPECT_EQ(run(), standard ? c.standard : 1);
+    }
+  }
+  EXPECT_EQ(ExitCodeFor(RunOutcome::Failed, false), 1u);
+  EXPECT_EQ(ExitCodeFor(RunOutcome::Succeeded, false), 1u);
 }
 
 TEST_F(Sequence, AnExcludedSystemIsRefusedWithItsName) {

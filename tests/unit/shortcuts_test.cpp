@@ -59,6 +59,26 @@ TEST_F(Shortcuts, PrepareDefaultsNameFolderAndIcon) {
   EXPECT_EQ(quoted.WorkingFolder, "C:\\App");
 }
 
+TEST_F(Shortcuts, IconFolderVariablesExpandBeforeResolving) {
+  struct Case {
+    const char* icon;
+    const char* resolved;
+  } cases[] = {
+      {"%InstallDir%\\bin\\app.exe", "C:\\App\\bin\\app.exe"},
+      {"%UninstallDir%\\u.ico", "C:\\App\\Uninstall\\u.ico"},
+      {"%WinDir%\\system32\\shell32.dll", "C:\\Windows\\system32\\shell32.dll"},
+      {"rel.ico", "C:\\App\\Uninstall\\rel.ico"},
+  };
+  for (const Case& c : cases) {
+    ShortcutRecord r;
+    r.Target = "C:\\App\\tool.exe";
+    r.Name = "n";
+    r.Icon = c.icon;
+    PrepareShortcut(r);
+    EXPECT_EQ(r.Icon, c.resolved) << c.icon;
+  }
+}
+
 TEST_F(Shortcuts, TildeArgumentsNameTheProgram) {
   ShortcutRecord r;
   r.Target = "ignored";

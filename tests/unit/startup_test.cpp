@@ -45,10 +45,13 @@ TEST_F(Startup, UsageMessagesEndTheRun) {
     const char* commandLine;
     const char* text;  // how the box text begins
   } cases[] = {
-      {"C:\\Setup\\setup.exe /Uninstall", "Product name required\r\n\r\nUsage:\r\nsetup.exe [/a] [/b1:"},
+      // An uninstallation is told the uninstaller's switches.
+      {"C:\\Setup\\setup.exe /Uninstall", "Product name required\r\n\r\nUsage:\r\nsetup.exe [/a] /u:\"name\"\r\n"},
+      {"C:\\Setup\\setup.exe /u /zap", "Illegal command line atom:\nzap\r\n\r\nUsage:\r\nsetup.exe [/a] /u:"},
+      {"C:\\Setup\\setup.exe /zap /u:X", "Illegal command line atom:\nzap\r\n\r\nUsage:\r\nsetup.exe [/a] /u:"},
       {"\"C:\\Setup\\setup.exe\" /u", "Product name required\r\n"},
       {"C:\\Setup\\setup.exe x", "Unexpected command line parameter:\nx\r\n\r\nUsage:\r\n"},
-      {"C:\\Setup\\setup.exe /a /zap", "Illegal command line atom:\nzap\r\n\r\nUsage:\r\n"},
+      {"C:\\Setup\\setup.exe /zap", "Illegal command line atom:\nzap\r\n\r\nUsage:\r\n"},
       {"C:\\Setup\\setup.exe /r:run.exe", "Illegal command line atom:\nr:run.exe\r\n"},
   };
   for (const Case& c : cases) {
@@ -61,6 +64,44 @@ TEST_F(Startup, UsageMessagesEndTheRun) {
     // Nothing was looked at beyond the command line.
     EXPECT_TRUE(ownPath.empty());
   }
+}
+
+// Nobody closes a box in automatic mode: the usage text goes to the
+// standard error handle and the run ends at once, with /a anywhere on the
+// line.
+TEST_F(Startup, UsageInAutomaticModeShowsNoBox) {
+  struct Case {
+    const char* commandLine;
+    const char* text;  // how the text begins
+  } cases[] = {
+      {"C:\\U\\Uninstall.exe /a /u", "Product name required\r\n\r\nUsage:\r\nUninstall.exe [/a] /u:\"name\"\r\n"},
+      {"C:\\U\\Uninstall.exe /u:X /zap /a", "Illegal command line atom:\nzap\r\n\r\nUsage:\r\nUninstall.exe [/a] /u:"},
+      {"C:\\Setup\\setup.exe /a /zap", "Illegal command line atom:\nzap\r\n\r\nUsage:\r\nsetup.exe [/a] [/b1:"},
+      {"C:\\Setup\\setup.exe /a x", "Unexpected command line parameter:\nx\r\n\r\nUsage:\r\nsetup.exe [/a] [/b1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    SetUp();
+    std::string program = c.commandLine;
+    fake::machine().moduleFileName = program.substr(0, program.find(' '));
+    EXPECT_EQ(run(c.commandLine), 1);
+    EXPECT_TRUE(fake::messageBoxes().empty());
+    const std::string& written = fake::machine().standardError;
+    EXPECT_EQ(written.substr(0, std::string(c.text).size()), c.text);
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+  }
+}
+
+// The installed uninstaller is the program without its archive: whatever
+// its command line, its usage text lists its own switches.
+TEST_F(Startup, AProgramWithoutArchiveShowsTheUninstallersUsage) {
+  const synthetic_pe::Pe pe =
+      synthetic_pe::make(synthetic_pe::standardSections({{".reloc", std::string(0x200, 'L'), 0x4000}}, 3));
+  fake::putFile("C:\\Setup\\setup.exe", pe.bytes);
+  EXPECT_EQ(run("C:\\Setup\\setup.exe /zap"), 1);
+  ASSERT_EQ(fake::messageBoxes().size(), 1u);
+  EXPECT_EQ(lastBoxText(), "Illegal command line atom:\nzap\r\n\r\nUsage:\r\nsetup.exe [/a] /u:\"name\"\r\n\r\n"
+                           "/a                  \tAutomatic mode.\r\n/u:\"name\"\tUninstall product by name.");
 }
 
 TEST_F(Startup, InstallModeWithoutArchiveShowsTheNotice) {

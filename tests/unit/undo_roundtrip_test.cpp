@@ -55,10 +55,15 @@ FileAssociation association(const std::string& extension, const std::string& typ
 
 // Another program's text type: an expandable icon and command, a verb
 // without a menu text of its own, a second verb.
+// A text as Windows programs store it: with its terminating zero.
+void putText(const std::string& key, const std::string& name, const std::string& text) {
+  fake::regPut(key, name, plat::kRegSz, text + '\0');
+}
+
 void otherProgramsTextType() {
-  fake::regPutString("HKCR\\.txt", "", "txtfile");
-  fake::regPutString("HKCR\\.txt", "Content Type", "text/plain");
-  fake::regPutString("HKCR\\txtfile", "", "Text Document");
+  putText("HKCR\\.txt", "", "txtfile");
+  putText("HKCR\\.txt", "Content Type", "text/plain");
+  putText("HKCR\\txtfile", "", "Text Document");
   fake::regPut("HKCR\\txtfile\\DefaultIcon", "", plat::kRegExpandSz, "%SystemRoot%\\system32\\imageres.dll,-102");
   fake::regPut("HKCR\\txtfile\\shell\\open\\command", "", plat::kRegExpandSz, "%SystemRoot%\\notepad.exe %1");
   fake::regPut("HKCR\\txtfile\\shell\\print\\command", "", plat::kRegExpandSz, "%SystemRoot%\\notepad.exe /p %1");
@@ -108,9 +113,9 @@ TEST_F(UndoRoundTrip, AssociationsGiveBackExactlyWhatWasThere) {
        {association("txt", "txtfile", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
       {"values equal to ours were there already",
        [] {
-         fake::regPutString("HKCR\\.dmo", "", "Demo.Document");
-         fake::regPutString("HKCR\\Demo.Document", "", "Demo document");
-         fake::regPutString("HKCR\\Demo.Document\\shell\\open\\command", "", "C:\\App\\demo.exe \"%1\"");
+         putText("HKCR\\.dmo", "", "Demo.Document");
+         putText("HKCR\\Demo.Document", "", "Demo document");
+         putText("HKCR\\Demo.Document\\shell\\open\\command", "", "C:\\App\\demo.exe \"%1\"");
        },
        {association("dmo", "Demo.Document", "")}, nullptr},
       {"a blank default and a number as default",

@@ -375,7 +375,7 @@ TEST_F(UninstallerTest, RegistryChangesNotUndoneStayForTheNextRun) {
   EXPECT_NE(errorText.find("REGISTRY ERROR:"), std::string::npos) << errorText;
   std::string left;
   ASSERT_TRUE(fake::regValue(kRecord, "RegistryChanges", nullptr, &left));
-  EXPECT_EQ(left, failing + "\r\n");
+  EXPECT_EQ(left, failing + "\r\n" + '\0');  // a text, stored with its terminator
   EXPECT_FALSE(fake::regValue("HKLM\\Software\\Other", "Mine", nullptr, nullptr));
   fake::clearFailures();
   errorText.clear();

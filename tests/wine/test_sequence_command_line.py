@@ -1,6 +1,8 @@
 """The stub started with exact command lines: accepted switches reach the
 archive lookup (the bare stub then shows its notice), bad ones end in the
-usage text. Exit code 1 on every path."""
+usage text - the uninstaller's, since a stub without archive can only
+uninstall. With /a on a bad line no box waits for an answer. Exit code 1 on
+every path."""
 import os
 import sys
 
@@ -8,14 +10,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
 NOTICE_LINE = "There is no installation archive present."
-USAGE_TAIL = ("/r:\"program\"\tRun the specified program after a successful installation.")
+USAGE_TAIL = "/u:\"name\"\tUninstall product by name."
 
 CASES = [
-    # (arguments, how the box text begins, whether it is the usage text)
+    # (arguments, how the box text begins (None: no box at all), whether it is the usage text)
     (r'/a /d:"C:\My Dir"', "This program performs installations", False),
     ('/n:"Name"', "This program performs installations", False),
-    ("/u", "Product name required\r\n\r\nUsage:\r\nsetup.exe [/a]", True),
-    ("/a /zap", "Illegal command line atom:\nzap\r\n\r\nUsage:\r\nsetup.exe [/a]", True),
+    ("/u", "Product name required\r\n\r\nUsage:\r\nsetup.exe [/a] /u:\"name\"\r\n", True),
+    ("/zap", "Illegal command line atom:\nzap\r\n\r\nUsage:\r\nsetup.exe [/a] /u:\"name\"\r\n", True),
+    ("/a /zap", None, True),
 ]
 
 
@@ -27,6 +30,9 @@ def test():
             result = prefix.launch('"%s" %s' % (path, arguments), answers=["ok"], timeout=120)
             assert not result.timed_out, (arguments, result)
             assert result.exit_code == 1, (arguments, result)
+            if begins is None:
+                assert result.boxes == [], (arguments, result)
+                continue
             assert len(result.boxes) == 1, (arguments, result)
             box = result.boxes[0]
             assert box["caption"] == "FATAL ERROR - Vorlune Setup", (arguments, box)
