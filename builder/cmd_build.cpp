@@ -15,6 +15,8 @@
 
 #include "builder/commands.h"
 #include "builder/file_io.h"
+#include "builder/host_file_check.h"
+#include "builder/host_files.h"
 #include "builder/project.h"
 #include "builder/setup_build.h"
 
@@ -37,14 +39,14 @@ std::string findStub(const std::string& given, std::string* tried) {
   if (!given.empty()) return given;
   if (const char* env = std::getenv("VORLUNE_STUB"); env && *env) return env;
   std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    candidates.push_back((self.parent_path() / "vorlune-stub.exe").string());
-    candidates.push_back((self.parent_path() / ".." / "win" / "vorlune-stub.exe").lexically_normal().string());
+  const fs::path self = ownExecutable();
+  if (!self.empty()) {
+    candidates.push_back(utf8Path(self.parent_path() / "vorlune-stub.exe"));
+    candidates.push_back(utf8Path((self.parent_path() / ".." / "win" / "vorlune-stub.exe").lexically_normal()));
   }
   for (const std::string& c : candidates) {
     *tried += "\n  " + c;
-    if (fs::is_regular_file(c, ec)) return c;
+    if (fs::is_regular_file(hostPath(c), ec)) return c;
   }
   return "";
 }
@@ -65,13 +67,13 @@ bool writeOutputs(const std::vector<std::pair<std::string, const std::string*>>&
   std::error_code ec;
   for (const std::string& path : written) {
     if (ok) {
-      fs::rename(path + suffix, path, ec);
+      fs::rename(hostPath(path + suffix), hostPath(path), ec);
       if (ec) {
         *error = "cannot rename " + path + suffix + " to " + path + ": " + ec.message();
         ok = false;
       }
     }
-    if (!ok) fs::remove(path + suffix, ec);
+    if (!ok) fs::remove(hostPath(path + suffix), ec);
   }
   return ok;
 }
@@ -94,19 +96,19 @@ int runBuild(const BuildOptions& o) {
   std::string stub;
   if (!readWholeFile(stubPath, &stub, &error)) return commandError("stub: " + error);
 
-  const fs::path output = o.output.empty() ? fs::path(o.project).parent_path() / "setup.exe" : fs::path(o.output);
+  const fs::path output = o.output.empty() ? hostPath(o.project).parent_path() / "setup.exe" : hostPath(o.output);
   BuiltSetup built;
-  if (!buildSetup(project, stub, output.stem().string(), o.jobs, progress, &built, &error))
+  if (!buildSetup(project, stub, utf8Path(output.stem()), o.jobs, progress, &built, &error))
     return commandError(o.project + ": " + error);
 
   std::vector<std::pair<std::string, const std::string*>> outputs;
-  for (const BuiltVolume& v : built.volumes) outputs.push_back({(output.parent_path() / v.name).string(), &v.bytes});
-  outputs.push_back({output.string(), &built.setup});
+  for (const BuiltVolume& v : built.volumes) outputs.push_back({utf8Path(output.parent_path() / hostPath(v.name)), &v.bytes});
+  outputs.push_back({utf8Path(output), &built.setup});
   if (!writeOutputs(outputs, &error)) return commandError(error);
   if (show) {
     const double ratio = built.inputBytes ? static_cast<double>(built.dataBytes) / built.inputBytes : 0.0;
     std::fprintf(stderr, "vorlune-build: wrote %s: %zu files, %llu bytes -> %llu bytes (%.1f%%), %zu chunks, %zu volume(s)\n",
-                 output.string().c_str(), built.fileCount, static_cast<unsigned long long>(built.inputBytes),
+                 utf8Path(output).c_str(), built.fileCount, static_cast<unsigned long long>(built.inputBytes),
                  static_cast<unsigned long long>(built.dataBytes), ratio * 100.0, built.chunkCount,
                  built.volumes.size() + 1);
   }
@@ -118,7 +120,7 @@ int runBuild(const BuildOptions& o) {
 void registerBuildCommand(CLI::App& app, int* status) {
   auto options = std::make_shared<BuildOptions>();
   CLI::App* cmd = app.add_subcommand("build", "Build a setup from a project file");
-  cmd->add_option("PROJECT", options->project, "Project file (TOML)")->required()->check(CLI::ExistingFile);
+  cmd->add_option("PROJECT", options->project, "Project file (TOML)")->required()->check(existingHostFile());
   cmd->add_option("-o,--output", options->output, "Setup to write (default: setup.exe beside the project)");
   cmd->add_option("--stub", options->stub,
                   "Installer stub (default: $VORLUNE_STUB, else vorlune-stub.exe beside the builder or in ../win)");

@@ -18,6 +18,7 @@
 #include "builder/data_writer.h"
 #include "builder/extraction_path.h"
 #include "builder/file_io.h"
+#include "builder/host_files.h"
 #include "sg_core/file_specs.h"
 #include "sg_core/paths.h"
 
@@ -129,12 +130,12 @@ bool extractSetup(const std::string& setupPath, const std::string& folder, Extra
                                                      std::min<std::int64_t>(header.ImageArchiveSize, rawSize);
   end = std::min(end, begin + dataSize);
   if (end > begin) area.assign(bytes, static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
-  const fs::path setupFolder = fs::path(setupPath).parent_path();
+  const fs::path setupFolder = hostPath(setupPath).parent_path();
   std::int32_t sequence = settings.VolumeSequence;
   for (int volume = 2; static_cast<std::int64_t>(area.size()) < dataSize; ++volume, ++sequence) {
     const std::string name = volumeFileName(settings.VolumeBaseName, volume);
     std::string content;
-    if (!readWholeFile((setupFolder / name).string(), &content, error)) return false;
+    if (!readWholeFile(utf8Path(setupFolder / hostPath(name)), &content, error)) return false;
     std::int32_t word = 0;
     if (content.size() <= 4 || (std::memcpy(&word, content.data(), 4), word != sequence))
       return fail(error, name + ": not volume " + std::to_string(volume) + " of this setup (wrong sequence word)");
@@ -152,7 +153,7 @@ bool extractSetup(const std::string& setupPath, const std::string& folder, Extra
   folders.expandFolderVariables = expandAsFolders;
   // The folder is the user's own choice, so it is made as named (links and all).
   std::error_code made;
-  fs::create_directories(folder, made);
+  fs::create_directories(hostPath(folder), made);
   if (made) return fail(error, "cannot create the folder " + folder + ": " + made.message());
   Extraction extraction{folder, result};
   RecordWalk walk;
