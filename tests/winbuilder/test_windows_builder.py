@@ -3,7 +3,8 @@ the native one: the shipped demo, and a project that tries the Windows side
 of file handling (a drive letter and backslashes, a relative output with
 forward slashes, names beyond ASCII in folders, files and the project's own
 path, CR LF line ends in the project, binary files holding CR LF and
-Ctrl-Z, volume files beside the setup). Each run has a fresh 64-bit prefix;
+Ctrl-Z, volume files beside the setup), and its extraction that does not
+follow folder links. Each run has a fresh 64-bit prefix;
 the native builds read the very same files, so modification times agree."""
 import os
 import random
@@ -115,7 +116,22 @@ def test_demo(work):
             "build", harness.Prefix.windows_path(os.path.join(harness.SOURCE_DIR, "examples", "demo", "project.toml")),
             "-o", harness.Prefix.windows_path(os.path.join(windows, "setup.exe")),
             "--stub", harness.Prefix.windows_path(harness.win_build_file("vorlune-stub.exe")), "--quiet"])
-    assert same_outputs(native, windows) == ["setup.exe"]
+        assert same_outputs(native, windows) == ["setup.exe"]
+        extraction_does_not_follow_links(prefix, harness.Prefix.windows_path(os.path.join(windows, "setup.exe")))
+
+
+def extraction_does_not_follow_links(prefix, setup):
+    """`inspect --extract` on Windows: a folder link (a reparse point) below
+    the chosen folder is refused, the files behind it stay untouched, and
+    the other files are still extracted."""
+    os.makedirs(prefix.unix_path(r"C:\Elsewhere"))
+    prefix.link_folder(r"C:\Auszug\InstallDir\docs", r"C:\Elsewhere")
+    result = prefix.run(windows_builder(), ["inspect", setup, "--extract", r"C:\Auszug"], timeout=300)
+    assert result.exit_code == 1, result
+    assert "InstallDir/docs is a symbolic link" in result.stderr, result.stderr
+    assert os.listdir(prefix.unix_path(r"C:\Elsewhere")) == []
+    with open(prefix.unix_path(r"C:\Auszug\InstallDir\samples\hello.vdemo"), "rb") as f:
+        assert f.read() == read(os.path.join(harness.SOURCE_DIR, "examples", "demo", "payload", "samples", "hello.vdemo"))
 
 
 def test_windows_names(work):
