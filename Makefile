@@ -5,9 +5,11 @@
 #               FUZZ_JOBS at a time (default 8); one line per target
 # Both install missing Debian packages first (scripts/install-deps.sh).
 # Builds: build/win (mingw-w64 i686 cross build: stub, tools, win_tests.exe)
-# first, then build/native (unit tests, builder, end-to-end tests, which use
-# the cross build's programs); `make test` adds build/fuzz (the fuzz targets
-# with clang's sanitizers) when clang is installed.
+# first, then build/winbuilder (mingw-w64 x86_64 cross build of the builder,
+# vorlune-build.exe, and its tests under Wine), then build/native (unit
+# tests, builder, end-to-end tests, which use the cross build's programs);
+# `make test` adds build/fuzz (the fuzz targets with clang's sanitizers)
+# when clang is installed.
 
 JOBS ?= $(shell nproc)
 BUILD := $(CURDIR)/build
@@ -23,11 +25,14 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD)/win -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
 	  -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE)
+	cmake -S . -B $(BUILD)/winbuilder -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE) -DVORLUNE_WIN_BUILD=$(BUILD)/win -DVORLUNE_NATIVE_BUILD=$(BUILD)/native
 	cmake -S . -B $(BUILD)/native -DCMAKE_BUILD_TYPE=$(CMAKE_TYPE) -DVORLUNE_WIN_BUILD=$(BUILD)/win
 
 # A plain build stops at the first error.
 build: configure
 	cmake --build $(BUILD)/win -j $(JOBS)
+	cmake --build $(BUILD)/winbuilder -j $(JOBS)
 	cmake --build $(BUILD)/native -j $(JOBS)
 
 # The test run builds as much as it can: a target that does not compile
@@ -36,6 +41,8 @@ test: configure
 	@rm -f $(BUILD)/BUILD_FAILED-*
 	@cmake --build $(BUILD)/win -j $(JOBS) -- -k || \
 	  echo "build of build/win failed" > $(BUILD)/BUILD_FAILED-win
+	@cmake --build $(BUILD)/winbuilder -j $(JOBS) -- -k || \
+	  echo "build of build/winbuilder failed" > $(BUILD)/BUILD_FAILED-winbuilder
 	@cmake --build $(BUILD)/native -j $(JOBS) -- -k || \
 	  echo "build of build/native failed" > $(BUILD)/BUILD_FAILED-native
 	@$(MAKE) --no-print-directory fuzz-build

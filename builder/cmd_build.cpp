@@ -18,6 +18,8 @@
 #include "builder/build_progress.h"
 #include "builder/commands.h"
 #include "builder/file_io.h"
+#include "builder/host_file_check.h"
+#include "builder/host_files.h"
 #include "builder/output_check.h"
 #include "builder/project.h"
 #include "builder/setup_build.h"
@@ -42,14 +44,14 @@ std::string findStub(const std::string& given, std::string* tried) {
   if (!given.empty()) return given;
   if (const char* env = std::getenv("VORLUNE_STUB"); env && *env) return env;
   std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    candidates.push_back((self.parent_path() / "vorlune-stub.exe").string());
-    candidates.push_back((self.parent_path() / ".." / "win" / "vorlune-stub.exe").lexically_normal().string());
+  const fs::path self = ownExecutable();
+  if (!self.empty()) {
+    candidates.push_back(utf8Path(self.parent_path() / "vorlune-stub.exe"));
+    candidates.push_back(utf8Path((self.parent_path() / ".." / "win" / "vorlune-stub.exe").lexically_normal()));
   }
   for (const std::string& c : candidates) {
     *tried += "\n  " + c;
-    if (fs::is_regular_file(c, ec)) return c;
+    if (fs::is_regular_file(hostPath(c), ec)) return c;
   }
   return "";
 }
@@ -70,13 +72,13 @@ bool writeOutputs(const std::vector<std::pair<std::string, const std::string*>>&
   std::error_code ec;
   for (const std::string& path : written) {
     if (ok) {
-      fs::rename(path + suffix, path, ec);
+      fs::rename(hostPath(path + suffix), hostPath(path), ec);
       if (ec) {
         *error = "cannot rename " + path + suffix + " to " + path + ": " + ec.message();
         ok = false;
       }
     }
-    if (!ok) fs::remove(path + suffix, ec);
+    if (!ok) fs::remove(hostPath(path + suffix), ec);
   }
   return ok;
 }
@@ -109,9 +111,9 @@ int runBuild(const BuildOptions& o) {
     return commandError("the stub " + stubPath + " cannot be read: " + error + "; check --stub or VORLUNE_STUB");
   if (const std::string why = stubProblem(stubPath, stub); !why.empty()) return commandError(why);
 
-  const fs::path output = o.outputGiven ? fs::path(o.output) : fs::path(o.project).parent_path() / "setup.exe";
+  const fs::path output = o.outputGiven ? hostPath(o.output) : hostPath(o.project).parent_path() / "setup.exe";
   const std::vector<ProjectInput> inputs = buildInputs(project, o.project, stubPath);
-  if (const std::string why = outputProblem(output.string(), "the setup", inputs); !why.empty())
+  if (const std::string why = outputProblem(utf8Path(output), "the setup", inputs); !why.empty())
     return commandError(why);
 
   std::unique_ptr<TerminalProgress> progress;
@@ -126,7 +128,7 @@ int runBuild(const BuildOptions& o) {
   };
   step("reading " + std::to_string(project.files.size()) + " files");
   BuiltSetup built;
-  const bool builtOk = buildSetup(project, stub, output.stem().string(), o.jobs, step, &built, &error);
+  const bool builtOk = buildSetup(project, stub, utf8Path(output.stem()), o.jobs, step, &built, &error);
   if (progress) progress->clear();
   if (!builtOk) return commandError(o.project + ": " + error);
 
@@ -134,19 +136,19 @@ int runBuild(const BuildOptions& o) {
   // A volume named like the setup (volumes.base_name "x", -o x2.ZOR) would
   // be replaced by it.
   std::vector<ProjectInput> taken = inputs;
-  taken.push_back({output.string(), "the setup itself"});
+  taken.push_back({utf8Path(output), "the setup itself"});
   for (const BuiltVolume& v : built.volumes) {
-    const std::string path = (output.parent_path() / v.name).string();
+    const std::string path = utf8Path(output.parent_path() / hostPath(v.name));
     if (const std::string why = outputProblem(path, "volume " + v.name, taken); !why.empty())
       return commandError(why);
     outputs.push_back({path, &v.bytes});
   }
-  outputs.push_back({output.string(), &built.setup});
+  outputs.push_back({utf8Path(output), &built.setup});
   if (!writeOutputs(outputs, &error)) return commandError(error);
   if (terminal) {
     const double ratio = built.inputBytes ? static_cast<double>(built.dataBytes) / built.inputBytes : 0.0;
     std::fprintf(stderr, "vorlune-build: wrote %s: %zu files, %llu bytes -> %llu bytes (%.1f%%), %zu chunks, %zu volume(s)\n",
-                 output.string().c_str(), built.fileCount, static_cast<unsigned long long>(built.inputBytes),
+                 utf8Path(output).c_str(), built.fileCount, static_cast<unsigned long long>(built.inputBytes),
                  static_cast<unsigned long long>(built.dataBytes), ratio * 100.0, built.chunkCount,
                  built.volumes.size() + 1);
   }
@@ -158,7 +160,7 @@ int runBuild(const BuildOptions& o) {
 void registerBuildCommand(CLI::App& app, int* status) {
   auto options = std::make_shared<BuildOptions>();
   CLI::App* cmd = app.add_subcommand("build", "Build a setup from a project file");
-  cmd->add_option("PROJECT", options->project, "Project file (TOML)")->required()->check(CLI::ExistingFile);
+  cmd->add_option("PROJECT", options->project, "Project file (TOML)")->required()->check(existingHostFile());
   CLI::Option* output =
       cmd->add_option("-o,--output", options->output, "Setup to write (default: setup.exe beside the project)");
   cmd->add_option("--stub", options->stub,

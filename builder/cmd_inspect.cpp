@@ -9,6 +9,7 @@
 #include "builder/ansi_text.h"
 #include "builder/commands.h"
 #include "builder/file_io.h"
+#include "builder/host_files.h"
 #include "builder/setup_extract.h"
 #include "builder/setup_inspector.h"
 
@@ -25,7 +26,7 @@ struct InspectOptions {
 int runInspect(const InspectOptions& o) {
   std::string bytes, error, out;
   if (!readWholeFile(o.setup, &bytes, &error)) return commandError(error);
-  bool ok = inspectSetup(bytes, std::filesystem::path(o.setup).parent_path().string(), o.json, &out, &error);
+  bool ok = inspectSetup(bytes, utf8Path(hostPath(o.setup).parent_path()), o.json, &out, &error);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   if (!ok) return commandError(o.setup + ": " + error);

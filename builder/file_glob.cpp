@@ -1,10 +1,11 @@
 #include "builder/file_glob.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#include "builder/host_files.h"
+#include "builder/name_pattern.h"
 
 namespace builder {
 
@@ -40,7 +41,7 @@ bool matchSegments(const std::vector<std::string>& pattern, const std::vector<st
     if (p < pattern.size() && pattern[p] == "**") {
       star = ++p;
       resume = i;
-    } else if (p < pattern.size() && fnmatch(pattern[p].c_str(), path[i].c_str(), FNM_PERIOD) == 0) {
+    } else if (p < pattern.size() && nameMatches(pattern[p], path[i])) {
       ++p;
       ++i;
     } else if (star != none) {
@@ -85,19 +86,19 @@ std::vector<GlobMatch> findFiles(const std::string& baseDir, const std::string& 
   const std::size_t fixed = fixedCount(parts);
   const std::string root = join(parts, 0, fixed);
   const std::string rest = join(parts, fixed, parts.size());
-  const fs::path start = fs::path(baseDir) / root;
+  const fs::path start = hostPath(baseDir) / hostPath(root);
   std::error_code ec;
   if (!hasWildcard(rest)) {
-    const fs::path file = start / rest;
-    if (fs::is_regular_file(file, ec)) out.push_back({file.string(), rest});
+    const fs::path file = start / hostPath(rest);
+    if (fs::is_regular_file(file, ec)) out.push_back({utf8Path(file), rest});
     return out;
   }
   if (!fs::is_directory(start, ec)) return out;
   for (fs::recursive_directory_iterator it(start, fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    const std::string relative = fs::relative(it->path(), start, ec).generic_string();
-    if (globMatches(rest, relative)) out.push_back({it->path().string(), relative});
+    const std::string relative = utf8GenericPath(fs::relative(it->path(), start, ec));
+    if (globMatches(rest, relative)) out.push_back({utf8Path(it->path()), relative});
   }
   std::sort(out.begin(), out.end(), [](const GlobMatch& a, const GlobMatch& b) { return a.relative < b.relative; });
   return out;

@@ -2,11 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "builder/host_files.h"
 
 namespace builder {
 
@@ -17,6 +24,17 @@ bool fail(std::string* error, const char* what, const std::string& path) {
   return false;
 }
 
+bool refuse(std::string* reason, const std::string& shown, const std::string& why) {
+  *reason = shown + " " + why;
+  return false;
+}
+
+bool systemFailure(std::string* reason, const char* what, const std::string& shown) {
+  *reason = std::string(what) + " " + shown + ": " + std::strerror(errno);
+  return false;
+}
+
+#ifndef _WIN32
 // Closes the descriptor it holds on every way out.
 struct Descriptor {
   int fd = -1;
@@ -29,16 +47,6 @@ struct Descriptor {
     fd = f;
   }
 };
-
-bool refuse(std::string* reason, const std::string& shown, const std::string& why) {
-  *reason = shown + " " + why;
-  return false;
-}
-
-bool systemFailure(std::string* reason, const char* what, const std::string& shown) {
-  *reason = std::string(what) + " " + shown + ": " + std::strerror(errno);
-  return false;
-}
 
 // The part `name` below the open folder `parent`: an existing folder, or
 // one made now; never a link, whoever put it there.
@@ -61,10 +69,12 @@ bool openFolderBelow(const Descriptor& parent, const std::string& name, const st
   return systemFailure(reason, "cannot open the folder", shown);
 }
 
+#endif  // !_WIN32
+
 }  // namespace
 
 bool readWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = openHostFile(path, "rb");
   if (!f) return fail(error, "cannot open", path);
   std::string data;
   char buffer[1 << 16];
@@ -78,13 +88,15 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::string* err
 }
 
 bool writeWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = openHostFile(path, "wb");
   if (!f) return fail(error, "cannot create", path);
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   const bool closed = std::fclose(f) == 0;
   if (!written || !closed) return fail(error, "cannot write", path);
   return true;
 }
+
+#ifndef _WIN32
 
 bool writeFileBelow(const std::string& folder, const std::vector<std::string>& parts, const std::string& bytes,
                     std::string* reason) {
@@ -127,5 +139,84 @@ bool writeFileBelow(const std::string& folder, const std::vector<std::string>& p
   if (closed != 0) return systemFailure(reason, "cannot write", shown);
   return true;
 }
+
+#else
+
+namespace {
+
+// What the folder entry `path` is, without following it: Windows marks
+// symbolic links and junctions as reparse points (the attribute bit
+// FILE_ATTRIBUTE_REPARSE_POINT, which the C runtime's find functions pass
+// on), and a reparse point is never followed.
+enum class Entry { missing, file, folder, link, unknown };
+
+constexpr unsigned kReparsePoint = 0x400;
+
+Entry lookAt(const std::string& path) {
+  struct _wfinddata64_t found {};
+  const intptr_t handle = _wfindfirst64(hostPath(path).c_str(), &found);
+  if (handle == -1) return errno == ENOENT ? Entry::missing : Entry::unknown;
+  _findclose(handle);
+  if (found.attrib & kReparsePoint) return Entry::link;
+  return (found.attrib & _A_SUBDIR) ? Entry::folder : Entry::file;
+}
+
+}  // namespace
+
+// Windows has no openat: each part is looked at, without following it,
+// just before it is used. A link put there between the look and the use
+// is not caught as it is on POSIX systems.
+bool writeFileBelow(const std::string& folder, const std::vector<std::string>& parts, const std::string& bytes,
+                    std::string* reason) {
+  if (parts.empty()) return refuse(reason, "the target", "names no file");
+  std::string path = folder;
+  std::string shown;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    shown += parts[i];
+    path += "/" + parts[i];
+    switch (lookAt(path)) {
+      case Entry::missing:
+        if (_wmkdir(hostPath(path).c_str()) != 0 && errno != EEXIST)
+          return systemFailure(reason, "cannot create the folder", shown);
+        break;
+      case Entry::link: return refuse(reason, shown, "is a symbolic link, which the extraction does not follow");
+      case Entry::file: return refuse(reason, shown, "is a file where a folder is needed");
+      case Entry::unknown: return systemFailure(reason, "cannot look at", shown);
+      case Entry::folder: break;
+    }
+    shown += '/';
+  }
+  shown += parts.back();
+  path += "/" + parts.back();
+  switch (lookAt(path)) {
+    case Entry::link: return refuse(reason, shown, "is a symbolic link, which the extraction does not follow");
+    case Entry::folder: return refuse(reason, shown, "is a folder where the file goes");
+    case Entry::unknown: return systemFailure(reason, "cannot look at", shown);
+    case Entry::file:
+      _wchmod(hostPath(path).c_str(), _S_IREAD | _S_IWRITE);
+      if (_wunlink(hostPath(path).c_str()) != 0) return systemFailure(reason, "cannot replace", shown);
+      break;
+    case Entry::missing: break;
+  }
+  // O_EXCL: only a file made here and now is written.
+  const int fd = _wopen(hostPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return systemFailure(reason, "cannot create", shown);
+  std::size_t done = 0;
+  bool written = true;
+  while (done < bytes.size()) {
+    const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    const int n = _write(fd, bytes.data() + done, piece);
+    if (n <= 0) {
+      written = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  const bool closed = _close(fd) == 0;
+  if (!written || !closed) return systemFailure(reason, "cannot write", shown);
+  return true;
+}
+
+#endif  // _WIN32
 
 }  // namespace builder

@@ -45,8 +45,8 @@ PositionTable::PositionTable(std::size_t count) {
   std::size_t bytes = count * sizeof(std::uint32_t);
   if (bytes == 0) bytes = sizeof(std::uint32_t);
   const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-  void* p = std::aligned_alloc(kLargePage, rounded);
-  if (p == nullptr) throw std::bad_alloc();
+  // The aligned operator new: mingw's C library has no aligned_alloc.
+  void* p = ::operator new(rounded, std::align_val_t(kLargePage));
 #if defined(MADV_HUGEPAGE)
   madvise(p, rounded, MADV_HUGEPAGE);
 #endif
@@ -54,7 +54,7 @@ PositionTable::PositionTable(std::size_t count) {
   std::memset(slots_, 0xFF, bytes);  // every slot kNone
 }
 
-PositionTable::~PositionTable() { std::free(slots_); }
+PositionTable::~PositionTable() { ::operator delete(slots_, std::align_val_t(kLargePage)); }
 
 MatchFinder::MatchFinder(const std::uint8_t* data, std::size_t size, MatchFinderParams params)
     : data_(data),

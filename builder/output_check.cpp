@@ -1,41 +1,61 @@
 #include "builder/output_check.h"
 
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
+#include "builder/host_files.h"
 #include "builder/pe_writer.h"
 
 namespace builder {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Whether the builder may create files in a folder.
+bool folderWritable(const fs::path& folder) {
+#ifdef _WIN32
+  return ::_waccess(folder.c_str(), 2) == 0;
+#else
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+#endif
+}
+
+}  // namespace
+
 bool sameFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  // Some file systems (and C libraries) give no inode numbers; their zero
-  // would make every pair of files the same.
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_ino != 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  const fs::path ha = hostPath(a), hb = hostPath(b);
+  // Two existing names: the system says whether they are one file (device
+  // and inode, or the volume's file index), whatever the spelling or links.
+  std::error_code ec;
+  const bool same = fs::equivalent(ha, hb, ec);
+  if (!ec) return same;
+  // A name that does not exist yet can still be the other one spelled
+  // differently.
   std::error_code ea, eb;
-  const fs::path pa = fs::weakly_canonical(fs::absolute(a), ea), pb = fs::weakly_canonical(fs::absolute(b), eb);
+  const fs::path pa = fs::weakly_canonical(fs::absolute(ha), ea), pb = fs::weakly_canonical(fs::absolute(hb), eb);
   return !ea && !eb && pa == pb;
 }
 
 std::string outputProblem(const std::string& output, const std::string& what,
                           const std::vector<ProjectInput>& inputs) {
   if (output.empty()) return "no file name for " + what + "; give -o with a file name such as setup.exe";
-  const fs::path path(output);
+  const fs::path path = hostPath(output);
   std::error_code ec;
   if (fs::is_directory(path, ec))
     return "cannot write " + what + " to " + output + ": it is a folder; give a file name, such as " +
-           (path / "setup.exe").string();
+           utf8Path(path / "setup.exe");
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (!fs::is_directory(folder, ec))
-    return "cannot write " + what + " to " + output + ": the folder " + folder.string() +
+    return "cannot write " + what + " to " + output + ": the folder " + utf8Path(folder) +
            " does not exist; create it first or choose another -o";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return "cannot write " + what + " to " + output + ": the folder " + folder.string() +
+  if (!folderWritable(folder))
+    return "cannot write " + what + " to " + output + ": the folder " + utf8Path(folder) +
            " is not writable; choose another -o";
   for (const ProjectInput& in : inputs)
     if (sameFile(output, in.path))

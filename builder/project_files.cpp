@@ -1,6 +1,4 @@
 // [[files]]: file sets found by pattern, each file becoming one record.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "builder/file_glob.h"
 #include "builder/file_kinds.h"
 #include "builder/file_io.h"
+#include "builder/host_files.h"
 #include "builder/pe_version.h"
 #include "builder/project_sections.h"
 
@@ -33,10 +32,9 @@ bool isVersionKind(std::int32_t kind) { return kind >= 6 && kind <= 9; }
 // not depend on the time zone of the machine that builds it.
 FileTimeFields modificationTime(const std::string& path) {
   FileTimeFields t;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return t;
+  std::time_t seconds = 0;
+  if (!hostModificationTime(path, &seconds)) return t;
   std::tm tm{};
-  const std::time_t seconds = st.st_mtime;
   if (!gmtime_r(&seconds, &tm)) return t;
   t.year = tm.tm_year + 1900;
   t.month = tm.tm_mon + 1;
@@ -196,10 +194,9 @@ void readFileSets(TableReader& top, ProjectContext& c, Project* project) {
         std::string relative = m.relative;
         if (baseGiven) {
           // The part of the path below `base` is kept in the installed name.
-          const std::string full = std::filesystem::path(root.empty() ? m.relative : root + "/" + m.relative)
-                                       .lexically_normal().generic_string();
-          const std::string prefix =
-              std::filesystem::path(base).lexically_normal().generic_string();
+          const std::string full =
+              utf8GenericPath(hostPath(root.empty() ? m.relative : root + "/" + m.relative).lexically_normal());
+          const std::string prefix = utf8GenericPath(hostPath(base).lexically_normal());
           const std::string stripped = prefix == "." || prefix.empty() ? full : full.substr(prefix.size());
           if (!(prefix == "." || prefix.empty()) &&
               (full.compare(0, prefix.size(), prefix) != 0 || stripped.empty() || stripped[0] != '/')) {

@@ -3,6 +3,7 @@
 #include "archive/flags.h"
 #include "builder/ansi_text.h"
 #include "builder/file_io.h"
+#include "builder/host_files.h"
 #include "builder/project.h"
 #include "builder/project_sections.h"
 #include "builder/settings_writer.h"
@@ -29,8 +30,8 @@ void applyDefaults(Project* project) {
 }  // namespace
 
 std::string ProjectContext::resolve(const std::string& path) const {
-  const std::filesystem::path p(path);
-  return (p.is_absolute() ? p : std::filesystem::path(baseDir) / p).lexically_normal().string();
+  const std::filesystem::path p = hostPath(path);
+  return utf8Path((p.is_absolute() ? p : hostPath(baseDir) / p).lexically_normal());
 }
 
 bool ProjectContext::readInput(const toml::node& at, const std::string& key, const std::string& path,
@@ -87,7 +88,7 @@ bool readProjectText(const std::string& text, const std::string& sourceName, con
 bool readProject(const std::string& path, Project* project, std::string* error) {
   std::string text;
   if (!readWholeFile(path, &text, error)) return false;
-  const std::string base = std::filesystem::path(path).parent_path().string();
+  const std::string base = utf8Path(hostPath(path).parent_path());
   return readProjectText(text, path, base, project, error);
 }
 

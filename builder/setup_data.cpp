@@ -10,6 +10,7 @@
 #include "builder/data_writer.h"
 #include "builder/extraction_path.h"
 #include "builder/file_io.h"
+#include "builder/host_files.h"
 #include "sg_core/file_specs.h"
 #include "sg_core/paths.h"
 
@@ -103,7 +104,7 @@ bool collectDataArea(const std::string& bytes, const ArchivePlace& place, const 
   for (int volume = 2; static_cast<std::int64_t>(area->size()) < dataSize; ++volume, ++sequence) {
     const std::string name = volumeFileName(settings.VolumeBaseName, volume);
     std::string content;
-    if (!readWholeFile((fs::path(volumeFolder) / name).string(), &content, error)) return false;
+    if (!readWholeFile(utf8Path(hostPath(volumeFolder) / hostPath(name)), &content, error)) return false;
     std::int32_t word = 0;
     if (content.size() <= 4 || (std::memcpy(&word, content.data(), 4), word != sequence))
       return fail(error, name + ": not volume " + std::to_string(volume) + " of this setup (wrong sequence word)");

@@ -14,6 +14,7 @@
 #include "builder/ansi_text.h"
 #include "builder/extraction_path.h"
 #include "builder/file_io.h"
+#include "builder/host_files.h"
 #include "builder/setup_data.h"
 
 namespace builder {
@@ -85,11 +86,11 @@ bool extractSetup(const std::string& setupPath, const std::string& folder, Extra
   if (code != kSettingsOk) return fail(error, corrupt(code));
 
   std::string area;
-  if (!collectDataArea(bytes, place, header, settings, fs::path(setupPath).parent_path().string(), &area, error))
+  if (!collectDataArea(bytes, place, header, settings, utf8Path(hostPath(setupPath).parent_path()), &area, error))
     return false;
   // The folder is the user's own choice, so it is made as named (links and all).
   std::error_code made;
-  fs::create_directories(folder, made);
+  fs::create_directories(hostPath(folder), made);
   if (made) return fail(error, "cannot create the folder " + folder + ": " + made.message());
   Extraction extraction{folder, result};
   const int walked = walkSetupFiles(area, header, settings, [&](const FileRecord& record, const std::string& target) {

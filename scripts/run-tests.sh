@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the whole suite: the native build's tests (unit tests over the fake
 # platform, end-to-end tests under Wine), the cross build's tests
-# (Windows-side unit tests under Wine) and, with clang, the fuzz build's
+# (Windows-side unit tests under Wine), the Windows builder's tests (its
+# setups against the native builder's, under Wine) and, with clang, the fuzz build's
 # short fuzzing runs, then prints one summary line.
 # Failing tests, or a build that failed, never stop the run early; they are
 # counted, and the exit code is non-zero when anything failed.
@@ -37,6 +38,7 @@ run_ctest() {
 
 run_ctest native
 run_ctest win
+run_ctest winbuilder
 # The fuzz build exists only where clang is installed (see the Makefile).
 if command -v clang++ >/dev/null 2>&1; then
   run_ctest fuzz fuzz
