@@ -11,13 +11,20 @@ namespace builder {
 
 namespace {
 
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kNone = MatchIndex::kNoPosition;
 constexpr std::uint32_t kMinLength = 4;
 constexpr std::uint32_t kMinDistance = 4;
 constexpr std::size_t kLongKey = 16;
-// Once the chains gave a match this long, the long-prefix table is not
-// asked: it seldom has a longer one, and its lookups miss the caches.
+// Links of the 16-byte chains followed per search: the latest few
+// occurrences of a long string are the ones worth a look.
+constexpr int kLongWays = 4;
+// Once the chains gave a match this long, the 16-byte chain is not asked:
+// it seldom has a longer one, and its links miss the caches.
 constexpr std::uint32_t kLongEnough = 32;
+// Hash table sizes while the chains are built: big enough that unrelated
+// prefixes seldom share a chain, small enough to stay near the caches.
+constexpr int kMaxShortBits = 22;
+constexpr int kMaxLongBits = 20;
 
 std::uint32_t load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -37,7 +44,34 @@ int bitsFor(std::size_t size, int low, int high) {
   return bits;
 }
 
+std::uint32_t hash4(const std::uint8_t* p, int bits) { return (load32(p) * 2654435761u) >> (32 - bits); }
+
+std::uint32_t hash16(const std::uint8_t* p, int bits) {
+  const std::uint64_t a = load64(p) * 0x9E3779B185EBCA87ull;
+  const std::uint64_t b = load64(p + 8) * 0xC2B2AE3D27D4EB4Full;
+  const std::uint64_t h = (a ^ (b >> 29) ^ (b << 7)) * 0x165667B19E3779F9ull;
+  return static_cast<std::uint32_t>(h >> (64 - bits));
+}
+
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+// Links every position of [0, size) whose `key`-byte prefix lies inside the
+// block to the previous one hashing alike; the rest get kNone.
+template <typename Hash>
+void buildChains(const std::uint8_t* data, std::size_t size, std::size_t key, int bits, Hash hash,
+                 PositionTable& links) {
+  PositionTable head(std::size_t{1} << bits);
+  const std::size_t last = size >= key ? size - key + 1 : 0;
+  // Each position touches one random bucket of a table bigger than the
+  // caches; asking for the bucket a few positions ahead overlaps the misses.
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t pos = 0; pos < last; ++pos) {
+    if (pos + kAhead < last) __builtin_prefetch(&head[hash(data + pos + kAhead, bits)], 1);
+    const std::uint32_t h = hash(data + pos, bits);
+    links[pos] = head[h];
+    head[h] = static_cast<std::uint32_t>(pos);
+  }
+}
 
 }  // namespace
 
@@ -56,26 +90,14 @@ PositionTable::PositionTable(std::size_t count) {
 
 PositionTable::~PositionTable() { std::free(slots_); }
 
-MatchFinder::MatchFinder(const std::uint8_t* data, std::size_t size, MatchFinderParams params)
-    : data_(data),
-      size_(size),
-      params_(params),
-      hashBits_(bitsFor(size, 10, params.maxHashBits)),
-      longBits_(bitsFor(size / 4, 8, params.maxHashBits - 2)),
-      head_(std::size_t{1} << hashBits_),
-      prev_(size),
-      longTable_((std::size_t{1} << longBits_) * kLongWays) {}
-
-std::uint32_t MatchFinder::hash4(std::size_t pos) const {
-  return (load32(data_ + pos) * 2654435761u) >> (32 - hashBits_);
+MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size)
+    : data_(data), size_(size), short_(size), long_(size) {
+  buildChains(data, size, kMinLength, bitsFor(size, 10, kMaxShortBits), hash4, short_);
+  buildChains(data, size, kLongKey, bitsFor(size / 4, 8, kMaxLongBits), hash16, long_);
 }
 
-std::uint32_t MatchFinder::hash16(std::size_t pos) const {
-  const std::uint64_t a = load64(data_ + pos) * 0x9E3779B185EBCA87ull;
-  const std::uint64_t b = load64(data_ + pos + 8) * 0xC2B2AE3D27D4EB4Full;
-  const std::uint64_t h = (a ^ (b >> 29) ^ (b << 7)) * 0x165667B19E3779F9ull;
-  return static_cast<std::uint32_t>(h >> (64 - longBits_));
-}
+MatchFinder::MatchFinder(const MatchIndex& index, MatchFinderParams params, std::size_t end)
+    : index_(index), data_(index.data()), size_(end < index.size() ? end : index.size()), params_(params) {}
 
 std::uint32_t MatchFinder::commonLength(std::size_t a, std::size_t b, std::uint32_t limit) const {
   std::uint32_t n = 0;
@@ -88,53 +110,20 @@ std::uint32_t MatchFinder::commonLength(std::size_t a, std::size_t b, std::uint3
   return n;
 }
 
-void MatchFinder::insert(std::size_t pos) {
-  if (pos + kMinLength > size_) return;
-  const std::uint32_t h = hash4(pos);
-  prev_[pos] = head_[h];
-  head_[h] = static_cast<std::uint32_t>(pos);
-  if (pos + kLongKey <= size_) {
-    std::uint32_t* slot = &longTable_[static_cast<std::size_t>(hash16(pos)) * kLongWays];
-    for (int i = kLongWays - 1; i > 0; --i) slot[i] = slot[i - 1];
-    slot[0] = static_cast<std::uint32_t>(pos);
-  }
-}
-
-void MatchFinder::prefetchBuckets(std::size_t pos) const {
-  if (pos + kLongKey > size_) return;
-  __builtin_prefetch(&head_[hash4(pos)], 1);
-  __builtin_prefetch(&longTable_[static_cast<std::size_t>(hash16(pos)) * kLongWays], 1);
-}
-
-void MatchFinder::skipTo(std::size_t pos) {
-  if (pos > size_) pos = size_;
-  // Every insert touches two random buckets of tables far bigger than the
-  // caches; asking for the buckets a few positions ahead overlaps the misses.
-  constexpr std::size_t kAhead = 16;
-  while (nextInsert_ < pos) {
-    if (nextInsert_ + kAhead < pos) prefetchBuckets(nextInsert_ + kAhead);
-    insert(nextInsert_++);
-  }
-}
-
-void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) {
+void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) const {
   out.clear();
-  skipTo(pos);
   const std::size_t remaining = size_ - pos;
   if (maxLength > remaining) maxLength = static_cast<std::uint32_t>(remaining);
-  if (maxLength < kMinLength) {
-    if (nextInsert_ == pos) insert(nextInsert_++);
-    return;
-  }
+  if (maxLength < kMinLength) return;
 
-  // The parse searches position after position: fetch the buckets of a
-  // later search now, and the first chain entry of a nearer one whose head
-  // bucket was fetched earlier, so their misses overlap this search.
-  prefetchBuckets(pos + 8);
-  if (pos + 4 + kMinLength <= size_) {
-    const std::uint32_t next = head_[hash4(pos + 4)];
+  // The parse searches position after position, and the links of later
+  // positions lie in order: fetch the first candidates of a later search
+  // now, so their misses overlap this search.
+  constexpr std::size_t kAhead = 8;
+  if (pos + kAhead + kMinLength <= size_) {
+    const std::uint32_t next = index_.shortLink(pos + kAhead);
     if (next != kNone) {
-      __builtin_prefetch(&prev_[next]);
+      __builtin_prefetch(index_.shortLinks() + next);
       __builtin_prefetch(data_ + next);
     }
   }
@@ -158,18 +147,20 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
     }
   };
 
-  std::uint32_t cand = head_[hash4(pos)];
+  std::uint32_t cand = index_.shortLink(pos);
   for (int depth = params_.chainDepth; cand != kNone && depth > 0; --depth) {
     // The next link and the candidate's bytes are independent loads.
-    __builtin_prefetch(&prev_[cand]);
+    __builtin_prefetch(index_.shortLinks() + cand);
     consider(cand, maxLength);
     if (best >= params_.nice || best >= maxLength) break;
-    cand = prev_[cand];
+    cand = index_.shortLink(cand);
   }
-  if (best < kLongEnough && best < params_.nice && best < maxLength && pos + kLongKey <= size_) {
-    const std::uint32_t* slot = &longTable_[static_cast<std::size_t>(hash16(pos)) * kLongWays];
-    for (int i = 0; i < kLongWays && slot[i] != kNone; ++i) __builtin_prefetch(data_ + slot[i] + best);
-    for (int i = 0; i < kLongWays && slot[i] != kNone; ++i) consider(slot[i], maxLength);
+  if (best < kLongEnough && best < params_.nice && best < maxLength && pos + kLongKey <= index_.size()) {
+    cand = index_.longLink(pos);
+    for (int i = 0; i < kLongWays && cand != kNone; ++i) {
+      consider(cand, maxLength);
+      cand = index_.longLink(cand);
+    }
   }
   // Periodic data: a candidate usable only up to its own distance means the
   // bytes repeat with a period dividing it, so the same bytes stand again at
@@ -186,7 +177,6 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
       }
     }
   }
-  insert(nextInsert_++);
 }
 
 }  // namespace builder
