@@ -20,12 +20,12 @@ struct LevelParams {
 LevelParams paramsFor(PackLevel level) {
   switch (level) {
     case PackLevel::Fast:
-      return {{4, 32}, false};
+      return {{2, 4, 32}, false};
     case PackLevel::Best:
-      return {{96, 256}, true};
+      return {{16, 96, 256}, true};
     case PackLevel::Default:
     default:
-      return {{16, 128}, true};
+      return {{4, 16, 128}, true};
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -14,17 +15,10 @@ namespace {
 constexpr std::uint32_t kNone = MatchIndex::kNoPosition;
 constexpr std::uint32_t kMinLength = 4;
 constexpr std::uint32_t kMinDistance = 4;
-constexpr std::size_t kLongKey = 16;
-// Links of the 16-byte chains followed per search: the latest few
-// occurrences of a long string are the ones worth a look.
-constexpr int kLongWays = 4;
-// Once the chains gave a match this long, the 16-byte chain is not asked:
-// it seldom has a longer one, and its links miss the caches.
-constexpr std::uint32_t kLongEnough = 32;
-// Hash table sizes while the chains are built: big enough that unrelated
-// prefixes seldom share a chain, small enough to stay near the caches.
-constexpr int kMaxShortBits = 22;
-constexpr int kMaxLongBits = 20;
+constexpr std::size_t kLongKey = 8;
+// Hash table size limit while the chains are built: large enough that few
+// prefixes collide (a collision cuts a chain, since links are checked).
+constexpr int kMaxHashBits = 24;
 
 std::uint32_t load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -46,36 +40,45 @@ int bitsFor(std::size_t size, int low, int high) {
 
 std::uint32_t hash4(const std::uint8_t* p, int bits) { return (load32(p) * 2654435761u) >> (32 - bits); }
 
-std::uint32_t hash16(const std::uint8_t* p, int bits) {
+std::uint32_t hash8(const std::uint8_t* p, int bits) {
   const std::uint64_t a = load64(p) * 0x9E3779B185EBCA87ull;
-  const std::uint64_t b = load64(p + 8) * 0xC2B2AE3D27D4EB4Full;
-  const std::uint64_t h = (a ^ (b >> 29) ^ (b << 7)) * 0x165667B19E3779F9ull;
-  return static_cast<std::uint32_t>(h >> (64 - bits));
+  return static_cast<std::uint32_t>((a ^ (a >> 29)) * 0x165667B19E3779F9ull >> (64 - bits));
 }
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
 // Links every position of [0, size) whose `key`-byte prefix lies inside the
-// block to the previous one hashing alike; the rest get kNone.
+// block to the previous one with the same prefix; the rest get kNone. A
+// link whose prefix differs (a hash collision) is dropped here, once,
+// instead of being followed by every search that reaches it.
 template <typename Hash>
-void buildChains(const std::uint8_t* data, std::size_t size, std::size_t key, int bits, Hash hash,
-                 PositionTable& links) {
-  PositionTable head(std::size_t{1} << bits);
+void buildChains(const std::uint8_t* data, std::size_t size, std::size_t key, Hash hash, PositionTable& links) {
+  const int bits = bitsFor(size, 10, kMaxHashBits);
+  PositionTable head(std::size_t{1} << bits, std::size_t{1} << bits);
   const std::size_t last = size >= key ? size - key + 1 : 0;
+  for (std::size_t pos = last; pos < size; ++pos) links[pos] = kNone;
   // Each position touches one random bucket of a table bigger than the
-  // caches; asking for the bucket a few positions ahead overlaps the misses.
+  // caches and the bytes it names: asking for the bucket a few positions
+  // ahead, and for those bytes a few after that, overlaps the misses.
   constexpr std::size_t kAhead = 16;
+  constexpr std::size_t kBytesAhead = 8;
   for (std::size_t pos = 0; pos < last; ++pos) {
     if (pos + kAhead < last) __builtin_prefetch(&head[hash(data + pos + kAhead, bits)], 1);
+    if (pos + kBytesAhead < last) {
+      const std::uint32_t ahead = head[hash(data + pos + kBytesAhead, bits)];
+      if (ahead != kNone) __builtin_prefetch(data + ahead);
+    }
     const std::uint32_t h = hash(data + pos, bits);
-    links[pos] = head[h];
+    std::uint32_t link = head[h];
+    if (link != kNone && std::memcmp(data + link, data + pos, key) != 0) link = kNone;
+    links[pos] = link;
     head[h] = static_cast<std::uint32_t>(pos);
   }
 }
 
 }  // namespace
 
-PositionTable::PositionTable(std::size_t count) {
+PositionTable::PositionTable(std::size_t count, std::size_t filled) {
   std::size_t bytes = count * sizeof(std::uint32_t);
   if (bytes == 0) bytes = sizeof(std::uint32_t);
   const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
@@ -85,15 +88,25 @@ PositionTable::PositionTable(std::size_t count) {
   madvise(p, rounded, MADV_HUGEPAGE);
 #endif
   slots_ = static_cast<std::uint32_t*>(p);
-  std::memset(slots_, 0xFF, bytes);  // every slot kNone
+  std::memset(slots_, 0xFF, filled * sizeof(std::uint32_t));  // kNone
 }
 
 PositionTable::~PositionTable() { std::free(slots_); }
 
 MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size)
-    : data_(data), size_(size), short_(size), long_(size) {
-  buildChains(data, size, kMinLength, bitsFor(size, 10, kMaxShortBits), hash4, short_);
-  buildChains(data, size, kLongKey, bitsFor(size / 4, 8, kMaxLongBits), hash16, long_);
+    : data_(data), size_(size), short_(size, 0), long_(size, 0) {
+  // The two chains are independent; a large block builds them side by
+  // side, since the first pieces of a block wait for its index.
+  auto buildShort = [&] { buildChains(data, size, kMinLength, hash4, short_); };
+  auto buildLong = [&] { buildChains(data, size, kLongKey, hash8, long_); };
+  if (size >= (std::size_t{1} << 20)) {
+    std::thread other(buildLong);
+    buildShort();
+    other.join();
+  } else {
+    buildShort();
+    buildLong();
+  }
 }
 
 MatchFinder::MatchFinder(const MatchIndex& index, MatchFinderParams params, std::size_t end)
@@ -126,6 +139,11 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
       __builtin_prefetch(index_.shortLinks() + next);
       __builtin_prefetch(data_ + next);
     }
+    const std::uint32_t repeat = index_.longLink(pos + kAhead);
+    if (repeat != kNone) {
+      __builtin_prefetch(index_.longLinks() + repeat);
+      __builtin_prefetch(data_ + repeat);
+    }
   }
 
   std::uint32_t best = kMinLength - 1;
@@ -148,17 +166,19 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
   };
 
   std::uint32_t cand = index_.shortLink(pos);
-  for (int depth = params_.chainDepth; cand != kNone && depth > 0; --depth) {
+  for (int depth = params_.shortDepth; cand != kNone && depth > 0; --depth) {
     // The next link and the candidate's bytes are independent loads.
     __builtin_prefetch(index_.shortLinks() + cand);
     consider(cand, maxLength);
     if (best >= params_.nice || best >= maxLength) break;
     cand = index_.shortLink(cand);
   }
-  if (best < kLongEnough && best < params_.nice && best < maxLength && pos + kLongKey <= index_.size()) {
+  if (best < params_.nice && best < maxLength && pos + kLongKey <= index_.size()) {
     cand = index_.longLink(pos);
-    for (int i = 0; i < kLongWays && cand != kNone; ++i) {
+    for (int depth = params_.longDepth; cand != kNone && depth > 0; --depth) {
+      __builtin_prefetch(index_.longLinks() + cand);
       consider(cand, maxLength);
+      if (best >= params_.nice || best >= maxLength) break;
       cand = index_.longLink(cand);
     }
   }

@@ -1,13 +1,15 @@
-// Match finder for the packed-block encoder: hash chains over 4-byte
-// prefixes, reaching back across the whole block, plus chains keyed by
-// 16-byte prefixes whose first few links are followed, so repeats far behind
-// many short look-alikes are still found.
+// Match finder for the packed-block encoder: two hash chains reaching back
+// across the whole block, one linking positions with equal 4-byte prefixes
+// (followed a few links: the near short matches) and one linking equal
+// 8-byte prefixes (followed further: matches worth a long distance).
 //
 // The chains are built once per block (MatchIndex) and then only read: a
-// link at position p names the previous position whose prefix hashes alike,
+// link at position p names the previous position with the same prefix,
 // which does not depend on where a search started. Any number of searches
 // (the parallel pieces of one block) share one index, and each finds exactly
-// what a single pass over the block would have found.
+// what a single pass over the block would have found. Links are checked
+// when the index is built, so a search never follows a hash collision: each
+// candidate it looks at costs a cache miss, and each is a real repeat.
 //
 // Because the decoder never copies overlapping ranges, a candidate at
 // distance d can only be used for min(common length, d) bytes; the finder
@@ -26,7 +28,8 @@ struct Match {
 };
 
 struct MatchFinderParams {
-  int chainDepth;        // chain candidates examined per position
+  int shortDepth;        // 4-byte chain candidates examined per position
+  int longDepth;         // 8-byte chain candidates examined per position
   std::uint32_t nice;    // stop searching once a match this long is found
 };
 
@@ -35,19 +38,21 @@ struct MatchFinderParams {
 // small ones nearly every lookup also misses the address translation cache.
 class PositionTable {
  public:
-  explicit PositionTable(std::size_t count);
+  // `count` slots; the first `filled` of them kNone, the rest unset.
+  PositionTable(std::size_t count, std::size_t filled);
   ~PositionTable();
   PositionTable(const PositionTable&) = delete;
   PositionTable& operator=(const PositionTable&) = delete;
 
   std::uint32_t& operator[](std::size_t i) { return slots_[i]; }
   const std::uint32_t& operator[](std::size_t i) const { return slots_[i]; }
+  const std::uint32_t* data() const { return slots_; }
 
  private:
   std::uint32_t* slots_;
 };
 
-// The chains of one block: 8 bytes per block byte, built in one pass.
+// The chains of one block: 8 bytes per block byte.
 class MatchIndex {
  public:
   MatchIndex(const std::uint8_t* data, std::size_t size);
@@ -56,14 +61,15 @@ class MatchIndex {
 
   const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
-  // The previous position with a 4-byte (16-byte) prefix hashing alike, or
+  // The previous position with the same 4-byte (8-byte) prefix, or
   // kNoPosition.
   std::uint32_t shortLink(std::size_t pos) const { return short_[pos]; }
   std::uint32_t longLink(std::size_t pos) const { return long_[pos]; }
-  const std::uint32_t* shortLinks() const { return &short_[0]; }
+  const std::uint32_t* shortLinks() const { return short_.data(); }
+  const std::uint32_t* longLinks() const { return long_.data(); }
 
   static constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
-  // Memory the index of a block of `size` bytes takes.
+  // Memory the index of a block of `size` bytes keeps.
   static std::size_t bytesFor(std::size_t size) { return 2 * sizeof(std::uint32_t) * size; }
 
  private:
