@@ -113,6 +113,13 @@ class PackPipeline {
   void work() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!failed_ && finished_ < chunkCount()) {
+      // Reading and indexing the next chunk comes first: its pieces are
+      // then ready when the open chunks run out of pieces, and no thread
+      // waits at a chunk's end.
+      if (!loading_ && nextLoad_ < chunkCount() && open_.size() < window_) {
+        load(lock);
+        continue;
+      }
       OpenChunk* chunk = nullptr;
       for (const auto& c : open_)
         if (c->index && c->nextPiece < c->pieces.size()) {
@@ -127,10 +134,6 @@ class PackPipeline {
                   &chunk->pieces[piece]);
         lock.lock();
         if (--chunk->piecesLeft == 0) finish(chunk, lock);
-        continue;
-      }
-      if (!loading_ && nextLoad_ < chunkCount() && open_.size() < window_) {
-        load(lock);
         continue;
       }
       wake_.wait(lock);

@@ -44,7 +44,7 @@ bool packBlock(const std::string& input, PackLevel level, std::string& out);
 // every core. The tokens never reach past `end`; the block is the pieces
 // joined in order. Pieces are cut at fixed offsets, so the result does not
 // depend on how many threads packed them.
-constexpr std::size_t kPackPieceSize = std::size_t{4} << 20;
+constexpr std::size_t kPackPieceSize = std::size_t{2} << 20;
 
 struct PackedPiece {
   std::string bits;       // the token bits, zero-padded to whole bytes

@@ -17,8 +17,9 @@ constexpr std::uint32_t kMinLength = 4;
 constexpr std::uint32_t kMinDistance = 4;
 constexpr std::size_t kLongKey = 8;
 // Hash table size limit while the chains are built: large enough that few
-// prefixes collide (a collision cuts a chain, since links are checked).
-constexpr int kMaxHashBits = 24;
+// prefixes collide (a collision cuts a chain, since links are checked),
+// small enough to stay near the caches.
+constexpr int kMaxHashBits = 23;
 
 std::uint32_t load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -38,41 +39,54 @@ int bitsFor(std::size_t size, int low, int high) {
   return bits;
 }
 
-std::uint32_t hash4(const std::uint8_t* p, int bits) { return (load32(p) * 2654435761u) >> (32 - bits); }
+// A prefix's bucket in the table the chains are built with, and a check
+// word that tells prefixes sharing the bucket apart.
+struct PrefixKey {
+  std::uint32_t bucket;
+  std::uint32_t check;
+};
 
-std::uint32_t hash8(const std::uint8_t* p, int bits) {
-  const std::uint64_t a = load64(p) * 0x9E3779B185EBCA87ull;
-  return static_cast<std::uint32_t>((a ^ (a >> 29)) * 0x165667B19E3779F9ull >> (64 - bits));
+// 4-byte prefixes: the check is the prefix itself.
+PrefixKey key4(const std::uint8_t* p, int bits) {
+  const std::uint32_t v = load32(p);
+  return {(v * 2654435761u) >> (32 - bits), v};
+}
+
+// 8-byte prefixes: the check folds the prefix to 32 bits; two prefixes that
+// share both the bucket and the check are rare, and harmless, since a
+// search measures every candidate it follows.
+PrefixKey key8(const std::uint8_t* p, int bits) {
+  const std::uint64_t v = load64(p);
+  const std::uint64_t a = v * 0x9E3779B185EBCA87ull;
+  return {static_cast<std::uint32_t>((a ^ (a >> 29)) * 0x165667B19E3779F9ull >> (64 - bits)),
+          static_cast<std::uint32_t>(v ^ (v >> 32))};
 }
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
-// Links every position of [0, size) whose `key`-byte prefix lies inside the
-// block to the previous one with the same prefix; the rest get kNone. A
-// link whose prefix differs (a hash collision) is dropped here, once,
-// instead of being followed by every search that reaches it.
-template <typename Hash>
-void buildChains(const std::uint8_t* data, std::size_t size, std::size_t key, Hash hash, PositionTable& links) {
+// Links every position of [0, size) whose `length`-byte prefix lies inside
+// the block to the previous one with the same prefix; the rest get kNone.
+// The table keeps each bucket's latest position beside its check word, so
+// a link to a different prefix (a hash collision) is dropped here, once,
+// without reading the bytes it names, instead of being followed by every
+// search that reaches it.
+template <typename Key>
+void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length, Key key, PositionTable& links) {
   const int bits = bitsFor(size, 10, kMaxHashBits);
-  PositionTable head(std::size_t{1} << bits, std::size_t{1} << bits);
-  const std::size_t last = size >= key ? size - key + 1 : 0;
+  const std::size_t slots = std::size_t{2} << bits;
+  PositionTable head(slots, slots);  // position, check word
+  const std::size_t last = size >= length ? size - length + 1 : 0;
   for (std::size_t pos = last; pos < size; ++pos) links[pos] = kNone;
   // Each position touches one random bucket of a table bigger than the
-  // caches and the bytes it names: asking for the bucket a few positions
-  // ahead, and for those bytes a few after that, overlaps the misses.
+  // caches: asking for the bucket a few positions ahead overlaps the misses.
   constexpr std::size_t kAhead = 16;
-  constexpr std::size_t kBytesAhead = 8;
   for (std::size_t pos = 0; pos < last; ++pos) {
-    if (pos + kAhead < last) __builtin_prefetch(&head[hash(data + pos + kAhead, bits)], 1);
-    if (pos + kBytesAhead < last) {
-      const std::uint32_t ahead = head[hash(data + pos + kBytesAhead, bits)];
-      if (ahead != kNone) __builtin_prefetch(data + ahead);
-    }
-    const std::uint32_t h = hash(data + pos, bits);
-    std::uint32_t link = head[h];
-    if (link != kNone && std::memcmp(data + link, data + pos, key) != 0) link = kNone;
-    links[pos] = link;
-    head[h] = static_cast<std::uint32_t>(pos);
+    if (pos + kAhead < last) __builtin_prefetch(&head[std::size_t{2} * key(data + pos + kAhead, bits).bucket], 1);
+    const PrefixKey k = key(data + pos, bits);
+    std::uint32_t* slot = &head[std::size_t{2} * k.bucket];
+    links[pos] = slot[1] == k.check ? slot[0] : kNone;
+    slot[0] = static_cast<std::uint32_t>(pos);
+    slot[1] = k.check;
   }
 }
 
@@ -97,8 +111,8 @@ MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size)
     : data_(data), size_(size), short_(size, 0), long_(size, 0) {
   // The two chains are independent; a large block builds them side by
   // side, since the first pieces of a block wait for its index.
-  auto buildShort = [&] { buildChains(data, size, kMinLength, hash4, short_); };
-  auto buildLong = [&] { buildChains(data, size, kLongKey, hash8, long_); };
+  auto buildShort = [&] { buildChains(data, size, kMinLength, key4, short_); };
+  auto buildLong = [&] { buildChains(data, size, kLongKey, key8, long_); };
   if (size >= (std::size_t{1} << 20)) {
     std::thread other(buildLong);
     buildShort();
