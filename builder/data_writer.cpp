@@ -71,6 +71,10 @@ int threadCount(int jobs) {
   return n < 1 ? 1 : n;
 }
 
+// Threads that build one chunk's index; beyond this the shared hash
+// tables, not the threads, limit it.
+constexpr int kMaxIndexThreads = 4;
+
 // A chunk between reading and its finished stored bytes.
 struct OpenChunk {
   std::size_t number = 0;
@@ -155,7 +159,8 @@ class PackPipeline {
     bool ok = stream_.read(size, chunk->content, &error);
     std::unique_ptr<MatchIndex> index;
     if (ok && options_.packed)
-      index = std::make_unique<MatchIndex>(reinterpret_cast<const std::uint8_t*>(chunk->content.data()), size);
+      index = std::make_unique<MatchIndex>(reinterpret_cast<const std::uint8_t*>(chunk->content.data()), size,
+                                           std::min(threadCount(options_.jobs), kMaxIndexThreads));
     lock.lock();
     loading_ = false;
     if (!ok) return fail(error);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <vector>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -70,24 +71,43 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // a link to a different prefix (a hash collision) is dropped here, once,
 // without reading the bytes it names, instead of being followed by every
 // search that reaches it.
+//
+// `parts` threads share the work by bucket, each linking the positions
+// whose bucket is its own: every chain is still built by one thread in
+// position order, so the links are the same whatever the thread count.
 template <typename Key>
-void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length, Key key, PositionTable& links) {
+void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length, Key key, int parts,
+                 PositionTable& links) {
   const int bits = bitsFor(size, 10, kMaxHashBits);
   const std::size_t slots = std::size_t{2} << bits;
   PositionTable head(slots, slots);  // position, check word
   const std::size_t last = size >= length ? size - length + 1 : 0;
   for (std::size_t pos = last; pos < size; ++pos) links[pos] = kNone;
-  // Each position touches one random bucket of a table bigger than the
-  // caches: asking for the bucket a few positions ahead overlaps the misses.
-  constexpr std::size_t kAhead = 16;
-  for (std::size_t pos = 0; pos < last; ++pos) {
-    if (pos + kAhead < last) __builtin_prefetch(&head[std::size_t{2} * key(data + pos + kAhead, bits).bucket], 1);
-    const PrefixKey k = key(data + pos, bits);
-    std::uint32_t* slot = &head[std::size_t{2} * k.bucket];
-    links[pos] = slot[1] == k.check ? slot[0] : kNone;
-    slot[0] = static_cast<std::uint32_t>(pos);
-    slot[1] = k.check;
-  }
+  auto link = [&](std::uint32_t part) {
+    // Each position touches one random bucket of a table bigger than the
+    // caches: asking for the bucket a few positions ahead overlaps the
+    // misses. The keys of those positions wait in a ring meanwhile.
+    constexpr std::size_t kAhead = 16;
+    PrefixKey ahead[kAhead];
+    for (std::size_t pos = 0; pos < kAhead && pos < last; ++pos) ahead[pos] = key(data + pos, bits);
+    for (std::size_t pos = 0; pos < last; ++pos) {
+      const PrefixKey k = ahead[pos % kAhead];
+      if (pos + kAhead < last) {
+        const PrefixKey next = key(data + pos + kAhead, bits);
+        ahead[pos % kAhead] = next;
+        if (next.bucket % parts == part) __builtin_prefetch(&head[std::size_t{2} * next.bucket], 1);
+      }
+      if (k.bucket % parts != part) continue;
+      std::uint32_t* slot = &head[std::size_t{2} * k.bucket];
+      links[pos] = slot[1] == k.check ? slot[0] : kNone;
+      slot[0] = static_cast<std::uint32_t>(pos);
+      slot[1] = k.check;
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int part = 1; part < parts; ++part) helpers.emplace_back(link, static_cast<std::uint32_t>(part));
+  link(0);
+  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
@@ -107,20 +127,19 @@ PositionTable::PositionTable(std::size_t count, std::size_t filled) {
 
 PositionTable::~PositionTable() { std::free(slots_); }
 
-MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size)
+MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size, int threads)
     : data_(data), size_(size), short_(size, 0), long_(size, 0) {
-  // The two chains are independent; a large block builds them side by
-  // side, since the first pieces of a block wait for its index.
-  auto buildShort = [&] { buildChains(data, size, kMinLength, key4, short_); };
-  auto buildLong = [&] { buildChains(data, size, kLongKey, key8, long_); };
-  if (size >= (std::size_t{1} << 20)) {
-    std::thread other(buildLong);
-    buildShort();
-    other.join();
-  } else {
-    buildShort();
-    buildLong();
+  // The first pieces of a block wait for its index: a large block builds
+  // its two chains side by side, each on half the threads.
+  if (size < (std::size_t{1} << 20) || threads < 2) {
+    buildChains(data, size, kMinLength, key4, 1, short_);
+    buildChains(data, size, kLongKey, key8, 1, long_);
+    return;
   }
+  const int parts = threads / 2;
+  std::thread other([&] { buildChains(data, size, kLongKey, key8, parts, long_); });
+  buildChains(data, size, kMinLength, key4, parts, short_);
+  other.join();
 }
 
 MatchFinder::MatchFinder(const MatchIndex& index, MatchFinderParams params, std::size_t end)

@@ -55,7 +55,8 @@ class PositionTable {
 // The chains of one block: 8 bytes per block byte.
 class MatchIndex {
  public:
-  MatchIndex(const std::uint8_t* data, std::size_t size);
+  // Built on up to `threads` threads; the result does not depend on them.
+  MatchIndex(const std::uint8_t* data, std::size_t size, int threads = 2);
   MatchIndex(const MatchIndex&) = delete;
   MatchIndex& operator=(const MatchIndex&) = delete;
 
