@@ -98,7 +98,7 @@ class PackPipeline {
 
   bool run(std::vector<std::string>* stored, std::string* error) {
     const int threads = threadCount(options_.jobs);
-    window_ = packWindow(threads);
+    window_ = packWindow(threads, options_.chunkSize);
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t) pool.emplace_back([this] { work(); });
     work();
@@ -275,11 +275,11 @@ std::string encodeFileRecord(const FileRecordFields& fields, const std::string& 
   return encodeRecordHead(fields) + bytes + encodeRecordTail(fields, ArchiveChecksum(bytes));
 }
 
-std::size_t packWindow(int jobs) {
+std::size_t packWindow(int jobs, std::size_t chunkSize) {
   // One chunk more than the threads can work on at once, so that the next
   // chunk is read and indexed while the last pieces of the previous ones
   // are still being packed.
-  const std::size_t piecesPerChunk = std::max<std::size_t>(1, kDefaultChunkSize / kPackPieceSize);
+  const std::size_t piecesPerChunk = pieceCount(chunkSize);
   const std::size_t threads = static_cast<std::size_t>(threadCount(jobs));
   return 1 + (threads + piecesPerChunk - 1) / piecesPerChunk;
 }

@@ -60,14 +60,14 @@ struct DataArea {
 // file or record is outside the format's limits (see checkInputFile, or an
 // area beyond 2 GiB), a file cannot be read or a chunk fails its check.
 //
-// Memory: besides the result, at most packWindow(jobs) chunks are in
-// memory at once, each with its content and its match index:
+// Memory: besides the result, at most packWindow(jobs, chunkSize) chunks
+// are in memory at once, each with its content and its match index:
 // packChunkMemory(chunkSize) bytes per chunk (docs/data-area.md).
 bool buildDataArea(const std::vector<InputFile>& files, const DataAreaOptions& options, DataArea* out,
                    std::string* error);
 
 // Chunks open at once for `jobs` packing threads (0 = one per core).
-std::size_t packWindow(int jobs);
+std::size_t packWindow(int jobs, std::size_t chunkSize);
 // Bytes one open chunk of `chunkSize` content bytes takes while packed.
 std::uint64_t packChunkMemory(std::size_t chunkSize);
 

@@ -143,10 +143,13 @@ TEST_F(StreamedDataArea, RefusesAFileThatChanged) {
 TEST(PackMemory, WindowKeepsEveryThreadBusyWithFewChunks) {
   // A chunk of the default size is packed in several pieces, so a few open
   // chunks keep many threads busy; the bound grows slowly with the jobs.
-  EXPECT_EQ(builder::packWindow(1), 2u);
-  EXPECT_EQ(builder::packWindow(2), 2u);
-  EXPECT_LE(builder::packWindow(16), 3u);
-  EXPECT_GE(builder::packWindow(64), 3u);
+  const std::size_t chunk = builder::kDefaultChunkSize;
+  EXPECT_EQ(builder::packWindow(1, chunk), 2u);
+  EXPECT_EQ(builder::packWindow(2, chunk), 2u);
+  EXPECT_LE(builder::packWindow(16, chunk), 3u);
+  EXPECT_GE(builder::packWindow(64, chunk), 3u);
+  // Chunks of one piece: one open chunk per thread, and one more.
+  EXPECT_EQ(builder::packWindow(8, builder::kPackPieceSize), 9u);
   EXPECT_LT(builder::packChunkMemory(builder::kDefaultChunkSize), std::uint64_t{11} * builder::kDefaultChunkSize);
 }
 
