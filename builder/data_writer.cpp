@@ -1,20 +1,24 @@
-// The data-area writer. The record stream is laid out first, then cut into
-// chunks at fixed content sizes (moved back where a cut would split a
-// length word), then the chunks are packed on worker threads in fixed
-// pieces (packPiece), each into its own slot, so the result does not depend
-// on the number of threads.
+// The data-area writer. The record stream is laid out first (from the
+// files' sizes), then cut into chunks at fixed content sizes (moved back
+// where a cut would split a length word); then the chunks are read in
+// order, indexed and packed on worker threads in fixed pieces (packPiece),
+// each into its own slot, so the result does not depend on the number of
+// threads.
 #include "builder/data_writer.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "archive/checksum.h"
 #include "archive/header.h"
 #include "archive/unpack.h"
+#include "builder/match_finder.h"
+#include "builder/record_stream.h"
 
 namespace builder {
 
@@ -43,23 +47,6 @@ bool checkText(const std::string& text, const char* field, const std::string& fi
   return fail(error, fileName + ": " + field + " contains a zero byte");
 }
 
-bool checkFile(const InputFile& file, std::string* error) {
-  if (file.FileName.empty()) return fail(error, "a file has an empty FileName");
-  if (file.bytes.size() > static_cast<std::size_t>(kMaxFileSize))
-    return fail(error, file.FileName + ": file larger than 0x40000000 bytes");
-  const std::pair<const std::string*, const char*> texts[] = {
-      {&file.FileName, "FileName"},
-      {&file.FileText, "FileText"},
-      {&file.ShortcutIcon, "ShortcutIcon"},
-      {&file.ShortcutArguments, "ShortcutArguments"},
-      {&file.DestinationFolder, "DestinationFolder"},
-      {&file.ShortcutWorkingFolder, "ShortcutWorkingFolder"},
-  };
-  for (const auto& text : texts)
-    if (!checkText(*text.first, text.second, file.FileName, error)) return false;
-  return true;
-}
-
 // Chunk k holds the stream bytes [cuts[k], cuts[k + 1]).
 std::vector<std::size_t> chunkCuts(std::size_t streamSize, const std::vector<std::size_t>& lengthWords,
                                    std::size_t chunkSize) {
@@ -77,90 +64,240 @@ std::vector<std::size_t> chunkCuts(std::size_t streamSize, const std::vector<std
   return cuts;
 }
 
-struct PackedChunk {
-  std::vector<PackedPiece> pieces;
-  std::string stored;
-  std::string error;
-};
-
-// One unit of parallel work: piece `piece` of chunk `chunk`. A large chunk
-// is packed in several pieces at once, so chunks can be large (long
-// back-references across many files) and still keep every core busy.
-struct PieceTask {
-  std::size_t chunk;
-  std::size_t piece;
-};
-
 std::size_t pieceCount(std::size_t size) { return std::max<std::size_t>(1, (size + kPackPieceSize - 1) / kPackPieceSize); }
 
-void packChunkPiece(const std::string& stream, std::size_t begin, std::size_t end, std::size_t piece,
-                    const DataAreaOptions& options, PackedChunk* chunk) {
-  const std::uint8_t* content = reinterpret_cast<const std::uint8_t*>(stream.data()) + begin;
-  const std::size_t size = end - begin;
-  const std::size_t from = piece * kPackPieceSize;
-  packPiece(content, from, std::min(size, from + kPackPieceSize), options.level, &chunk->pieces[piece]);
-}
-
-// Joins a chunk's pieces (or stores it plain) and checks the packed block.
-void finishChunk(const std::string& stream, std::size_t begin, std::size_t end, const DataAreaOptions& options,
-                 PackedChunk* chunk) {
-  const std::uint8_t* content = reinterpret_cast<const std::uint8_t*>(stream.data()) + begin;
-  const std::size_t size = end - begin;
-  if (!options.packed) {
-    chunk->stored.assign(stream, begin, size);
-    return;
-  }
-  if (!joinPackedPieces(size, chunk->pieces, chunk->stored)) {
-    chunk->error = "chunk at stream offset " + std::to_string(begin) + " cannot be packed";
-    return;
-  }
-  std::vector<PackedPiece>().swap(chunk->pieces);
-  // The installer trusts the block, so every block is decoded once here.
-  std::string check;
-  if (!unpackBlock(reinterpret_cast<const std::uint8_t*>(chunk->stored.data()), chunk->stored.size(), &check) ||
-      check.size() != size || std::memcmp(check.data(), content, size) != 0)
-    chunk->error = "chunk at stream offset " + std::to_string(begin) + " does not unpack to its content";
-}
-
-// Runs work(i) for i in [0, count) on `threads` threads.
-template <typename Work>
-void runParallel(std::size_t count, int threads, Work work) {
-  std::atomic<std::size_t> next{0};
-  auto worker = [&] {
-    for (std::size_t i = next++; i < count; i = next++) work(i);
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
-  worker();
-  for (std::thread& thread : pool) thread.join();
-}
-
-int threadCount(int jobs, std::size_t chunks) {
+int threadCount(int jobs) {
   int n = jobs > 0 ? jobs : static_cast<int>(std::thread::hardware_concurrency());
-  if (n < 1) n = 1;
-  return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), std::max<std::size_t>(chunks, 1)));
+  return n < 1 ? 1 : n;
 }
+
+// Threads that build one chunk's index; beyond this the shared hash
+// tables, not the threads, limit it.
+constexpr int kMaxIndexThreads = 4;
+
+// A chunk between reading and its finished stored bytes.
+struct OpenChunk {
+  std::size_t number = 0;
+  std::string content;
+  std::unique_ptr<MatchIndex> index;  // set once built; then pieces are handed out
+  std::vector<PackedPiece> pieces;
+  std::size_t nextPiece = 0;   // next piece to hand out
+  std::size_t piecesLeft = 0;  // pieces handed out or not, still unpacked
+};
+
+// Packs the chunks on `threads` threads. Chunks are read in order, one at
+// a time, from the record stream, indexed once, and cut into fixed pieces
+// that any thread packs; the thread finishing a chunk's last piece joins
+// and checks it. At most `window` chunks are open at once, which bounds
+// the memory whatever the product's size: a chunk is read only when an
+// earlier one has been finished.
+class PackPipeline {
+ public:
+  PackPipeline(RecordStream& stream, const std::vector<std::size_t>& cuts, const DataAreaOptions& options)
+      : stream_(stream), cuts_(cuts), options_(options), stored_(cuts.size() - 1) {}
+
+  bool run(std::vector<std::string>* stored, std::string* error) {
+    const int threads = threadCount(options_.jobs);
+    window_ = packWindow(threads, options_.chunkSize);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back([this] { work(); });
+    work();
+    for (std::thread& thread : pool) thread.join();
+    if (failed_) {
+      if (error) *error = error_;
+      return false;
+    }
+    stored->swap(stored_);
+    return true;
+  }
+
+ private:
+  std::size_t chunkCount() const { return cuts_.size() - 1; }
+
+  void work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!failed_ && finished_ < chunkCount()) {
+      // Reading and indexing the next chunk comes first: its pieces are
+      // then ready when the open chunks run out of pieces, and no thread
+      // waits at a chunk's end.
+      if (!loading_ && nextLoad_ < chunkCount() && open_.size() < window_) {
+        load(lock);
+        continue;
+      }
+      OpenChunk* chunk = nullptr;
+      for (const auto& c : open_)
+        if (c->index && c->nextPiece < c->pieces.size()) {
+          chunk = c.get();
+          break;
+        }
+      if (chunk) {
+        const std::size_t piece = chunk->nextPiece++;
+        lock.unlock();
+        const std::size_t from = piece * kPackPieceSize;
+        packPiece(*chunk->index, from, std::min(chunk->content.size(), from + kPackPieceSize), options_.level,
+                  &chunk->pieces[piece]);
+        lock.lock();
+        packed(std::min(chunk->content.size(), from + kPackPieceSize) - from);
+        if (--chunk->piecesLeft == 0) finish(chunk, lock);
+        continue;
+      }
+      wake_.wait(lock);
+    }
+  }
+
+  void load(std::unique_lock<std::mutex>& lock) {
+    loading_ = true;
+    auto owned = std::make_unique<OpenChunk>();
+    OpenChunk* chunk = owned.get();
+    chunk->number = nextLoad_++;
+    open_.push_back(std::move(owned));
+    lock.unlock();
+    // Only one thread reads at a time, so the stream is read in order.
+    std::string error;
+    const std::size_t begin = cuts_[chunk->number];
+    const std::size_t size = cuts_[chunk->number + 1] - begin;
+    chunk->content.reserve(size);
+    bool ok = stream_.read(size, chunk->content, &error);
+    std::unique_ptr<MatchIndex> index;
+    if (ok && options_.packed)
+      index = std::make_unique<MatchIndex>(reinterpret_cast<const std::uint8_t*>(chunk->content.data()), size,
+                                           std::min(threadCount(options_.jobs), kMaxIndexThreads));
+    lock.lock();
+    loading_ = false;
+    if (!ok) return fail(error);
+    if (!options_.packed) {
+      // Stored plain: the content is the chunk.
+      packed(size);
+      stored_[chunk->number].swap(chunk->content);
+      close(chunk);
+      return;
+    }
+    chunk->pieces.resize(pieceCount(size));
+    chunk->piecesLeft = chunk->pieces.size();
+    chunk->index = std::move(index);
+    wake_.notify_all();
+  }
+
+  // Joins the chunk's pieces and checks the packed block.
+  void finish(OpenChunk* chunk, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    const std::size_t begin = cuts_[chunk->number];
+    const std::size_t size = chunk->content.size();
+    chunk->index.reset();
+    std::string stored, error;
+    if (!joinPackedPieces(size, chunk->pieces, stored)) {
+      error = "chunk at stream offset " + std::to_string(begin) + " cannot be packed";
+    } else {
+      std::vector<PackedPiece>().swap(chunk->pieces);
+      // The installer trusts the block, so every block is decoded once here.
+      std::string check;
+      if (!unpackBlock(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size(), &check) ||
+          check != chunk->content)
+        error = "chunk at stream offset " + std::to_string(begin) + " does not unpack to its content";
+    }
+    lock.lock();
+    if (!error.empty()) return fail(error);
+    stored_[chunk->number].swap(stored);
+    close(chunk);
+  }
+
+  // Called with the lock held, so the callback sees one count at a time.
+  void packed(std::size_t bytes) {
+    packedBytes_ += bytes;
+    if (options_.progress) options_.progress(packedBytes_, stream_.size());
+  }
+
+  void close(OpenChunk* chunk) {
+    open_.erase(std::find_if(open_.begin(), open_.end(), [&](const auto& c) { return c.get() == chunk; }));
+    ++finished_;
+    wake_.notify_all();
+  }
+
+  void fail(const std::string& error) {
+    if (!failed_) error_ = error;
+    failed_ = true;
+    wake_.notify_all();
+  }
+
+  RecordStream& stream_;
+  const std::vector<std::size_t>& cuts_;
+  const DataAreaOptions& options_;
+  std::size_t window_ = 1;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::unique_ptr<OpenChunk>> open_;  // in chunk order
+  std::vector<std::string> stored_;
+  std::size_t nextLoad_ = 0;
+  bool loading_ = false;
+  std::size_t finished_ = 0;
+  std::uint64_t packedBytes_ = 0;
+  bool failed_ = false;
+  std::string error_;
+};
 
 }  // namespace
 
-std::string encodeFileRecord(const FileRecordFields& fields, const std::string& bytes) {
-  std::string record;
-  record.reserve(bytes.size() + fields.FileName.size() + 64);
-  putText(record, fields.FileName);
-  putWord(record, static_cast<std::uint32_t>(fields.DestinationKind));
-  putWord(record, static_cast<std::uint32_t>(fields.FileFlags));
-  putWord(record, static_cast<std::uint32_t>(fields.FileAttributes));
-  record += bytes;
-  putWord(record, ArchiveChecksum(bytes));
+std::uint64_t inputFileSize(const InputFile& file) { return file.path.empty() ? file.bytes.size() : file.size; }
+
+bool checkInputFile(const InputFile& file, std::string* error) {
+  if (file.FileName.empty()) return fail(error, "a file has an empty FileName");
+  if (inputFileSize(file) > static_cast<std::uint64_t>(kMaxFileSize))
+    return fail(error, file.FileName + ": file larger than 0x40000000 bytes");
+  const std::pair<const std::string*, const char*> texts[] = {
+      {&file.FileName, "FileName"},
+      {&file.FileText, "FileText"},
+      {&file.ShortcutIcon, "ShortcutIcon"},
+      {&file.ShortcutArguments, "ShortcutArguments"},
+      {&file.DestinationFolder, "DestinationFolder"},
+      {&file.ShortcutWorkingFolder, "ShortcutWorkingFolder"},
+  };
+  for (const auto& text : texts)
+    if (!checkText(*text.first, text.second, file.FileName, error)) return false;
+  return true;
+}
+
+std::string encodeRecordHead(const FileRecordFields& fields) {
+  std::string head;
+  putText(head, fields.FileName);
+  putWord(head, static_cast<std::uint32_t>(fields.DestinationKind));
+  putWord(head, static_cast<std::uint32_t>(fields.FileFlags));
+  putWord(head, static_cast<std::uint32_t>(fields.FileAttributes));
+  return head;
+}
+
+std::string encodeRecordTail(const FileRecordFields& fields, std::uint32_t fileChecksum) {
+  std::string tail;
+  putWord(tail, fileChecksum);
   const FileTimeFields& t = fields.FileTime;
   for (std::int32_t value : {t.year, t.month, t.day, t.hour, t.minute, t.second})
-    putWord(record, static_cast<std::uint32_t>(value));
-  putText(record, fields.FileText);
-  if (fields.FileFlags & kFileShortcutMask) putText(record, fields.ShortcutIcon);
-  putText(record, fields.ShortcutArguments);
-  putText(record, fields.DestinationFolder);
-  putText(record, fields.ShortcutWorkingFolder);
-  return record;
+    putWord(tail, static_cast<std::uint32_t>(value));
+  putText(tail, fields.FileText);
+  if (fields.FileFlags & kFileShortcutMask) putText(tail, fields.ShortcutIcon);
+  putText(tail, fields.ShortcutArguments);
+  putText(tail, fields.DestinationFolder);
+  putText(tail, fields.ShortcutWorkingFolder);
+  return tail;
+}
+
+std::string encodeFileRecord(const FileRecordFields& fields, const std::string& bytes) {
+  return encodeRecordHead(fields) + bytes + encodeRecordTail(fields, ArchiveChecksum(bytes));
+}
+
+std::size_t packWindow(int jobs, std::size_t chunkSize) {
+  // One chunk more than the threads can work on at once, so that the next
+  // chunk is read and indexed while the last pieces of the previous ones
+  // are still being packed.
+  const std::size_t piecesPerChunk = pieceCount(chunkSize);
+  const std::size_t threads = static_cast<std::size_t>(threadCount(jobs));
+  return 1 + (threads + piecesPerChunk - 1) / piecesPerChunk;
+}
+
+std::uint64_t packChunkMemory(std::size_t chunkSize) {
+  // Content, match index and the packed pieces (a little more than the
+  // content at worst); the index is freed before the decoded check copy is
+  // made, which takes less.
+  return 2 * static_cast<std::uint64_t>(chunkSize) + chunkSize / 8 + MatchIndex::bytesFor(chunkSize);
 }
 
 bool buildDataArea(const std::vector<InputFile>& files, const DataAreaOptions& options, DataArea* out,
@@ -169,64 +306,24 @@ bool buildDataArea(const std::vector<InputFile>& files, const DataAreaOptions& o
     return fail(error, "chunk size " + std::to_string(options.chunkSize) + " out of range");
   *out = DataArea();
 
-  std::string stream;
-  std::vector<std::size_t> lengthWords;
-  lengthWords.reserve(files.size());
-  for (const InputFile& file : files) {
-    if (!checkFile(file, error)) return false;
-    const std::string record = encodeFileRecord(file, file.bytes);
-    if (stream.size() + record.size() + 4 > 0x7FFFFFFFu) return fail(error, "data area exceeds 2 GiB");
-    lengthWords.push_back(stream.size());
-    putWord(stream, static_cast<std::uint32_t>(record.size()));
-    stream += record;
-    out->fileSizes.push_back(static_cast<std::int32_t>(file.bytes.size()));
-  }
-
-  const std::vector<std::size_t> cuts = chunkCuts(stream.size(), lengthWords, options.chunkSize);
+  RecordStream stream;
+  if (!stream.layOut(files, error)) return false;
+  const std::vector<std::size_t> cuts = chunkCuts(stream.size(), stream.lengthWords(), options.chunkSize);
   const std::size_t chunkCount = cuts.size() - 1;
-  std::vector<PackedChunk> chunks(chunkCount);
-  std::vector<PieceTask> tasks;
-  if (options.packed) {
-    for (std::size_t k = 0; k < chunkCount; ++k) {
-      chunks[k].pieces.resize(pieceCount(cuts[k + 1] - cuts[k]));
-      for (std::size_t p = 0; p < chunks[k].pieces.size(); ++p) tasks.push_back(PieceTask{k, p});
-    }
-  }
-  // The last pieces of a chunk index the most bytes before them: start those.
-  std::stable_sort(tasks.begin(), tasks.end(),
-                   [](const PieceTask& a, const PieceTask& b) { return a.piece > b.piece; });
-  std::mutex progressLock;
-  std::uint64_t packedBytes = 0;
-  const auto packedSome = [&](std::uint64_t bytes) {
-    if (!options.progress) return;
-    std::lock_guard<std::mutex> hold(progressLock);
-    packedBytes += bytes;
-    options.progress(packedBytes, stream.size());
-  };
-  runParallel(tasks.size(), threadCount(options.jobs, tasks.size()), [&](std::size_t i) {
-    const PieceTask& t = tasks[i];
-    packChunkPiece(stream, cuts[t.chunk], cuts[t.chunk + 1], t.piece, options, &chunks[t.chunk]);
-    const std::size_t from = t.piece * kPackPieceSize, size = cuts[t.chunk + 1] - cuts[t.chunk];
-    packedSome(std::min(size, from + kPackPieceSize) - from);
-  });
-  runParallel(chunkCount, threadCount(options.jobs, chunkCount), [&](std::size_t k) {
-    finishChunk(stream, cuts[k], cuts[k + 1], options, &chunks[k]);
-    if (!options.packed) packedSome(cuts[k + 1] - cuts[k]);
-  });
+  std::vector<std::string> stored;
+  if (!PackPipeline(stream, cuts, options).run(&stored, error)) return false;
 
   std::uint64_t total = 0;
-  for (const PackedChunk& chunk : chunks) {
-    if (!chunk.error.empty()) return fail(error, chunk.error);
-    total += 8 + chunk.stored.size();
-  }
+  for (const std::string& chunk : stored) total += 8 + chunk.size();
   if (total > 0x7FFFFFFFu) return fail(error, "data area exceeds 2 GiB");
   out->bytes.reserve(static_cast<std::size_t>(total));
-  for (PackedChunk& chunk : chunks) {
-    putWord(out->bytes, static_cast<std::uint32_t>(chunk.stored.size()));
-    putWord(out->bytes, ArchiveChecksum(chunk.stored));
-    out->bytes += chunk.stored;
-    std::string().swap(chunk.stored);
+  for (std::string& chunk : stored) {
+    putWord(out->bytes, static_cast<std::uint32_t>(chunk.size()));
+    putWord(out->bytes, ArchiveChecksum(chunk));
+    out->bytes += chunk;
+    std::string().swap(chunk);
   }
+  out->fileSizes = stream.fileSizes();
   out->checksum = ArchiveChecksum(out->bytes);
   out->chunkCount = chunkCount;
   out->contentSize = stream.size();

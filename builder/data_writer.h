@@ -22,10 +22,19 @@
 namespace builder {
 
 // One file to install: every record field (FileChecksum is computed, the
-// value given is ignored) and the file's bytes.
+// value given is ignored) and the file's bytes: in memory, or read from
+// `path` while the data area is packed, so that only the chunks being
+// packed are held, not the product.
 struct InputFile : FileRecordFields {
-  std::string bytes;
+  std::string bytes;        // the content when `path` is empty
+  std::string path;         // else the file to read it from ...
+  std::uint64_t size = 0;   // ... and its size, checked again as it is read
 };
+
+std::uint64_t inputFileSize(const InputFile& file);
+// False with a message when a file is outside the format's limits (a file
+// above 0x40000000 bytes, an empty FileName, a zero byte inside a text).
+bool checkInputFile(const InputFile& file, std::string* error);
 
 // Content bytes per chunk before packing; see docs/data-area.md for why.
 constexpr std::size_t kDefaultChunkSize = 32u << 20;
@@ -52,14 +61,26 @@ struct DataArea {
 
 // Builds the data area of `files` in the given order. Every packed chunk is
 // decoded again and compared before it is used. False with a message when a
-// file or record is outside the format's limits (a file above 0x40000000
-// bytes, an empty FileName, an area beyond 2 GiB) or a chunk fails its check.
+// file or record is outside the format's limits (see checkInputFile, or an
+// area beyond 2 GiB), a file cannot be read or a chunk fails its check.
+//
+// Memory: besides the result, at most packWindow(jobs, chunkSize) chunks
+// are in memory at once, each with its content and its match index:
+// packChunkMemory(chunkSize) bytes per chunk (docs/data-area.md).
 bool buildDataArea(const std::vector<InputFile>& files, const DataAreaOptions& options, DataArea* out,
                    std::string* error);
+
+// Chunks open at once for `jobs` packing threads (0 = one per core).
+std::size_t packWindow(int jobs, std::size_t chunkSize);
+// Bytes one open chunk of `chunkSize` content bytes takes while packed.
+std::uint64_t packChunkMemory(std::size_t chunkSize);
 
 // The bytes of one file record (without its length word), as the installer
 // reads it. Exposed for tests and for tools that build areas by hand.
 std::string encodeFileRecord(const FileRecordFields& fields, const std::string& bytes);
+// The record's parts before and after the file's bytes.
+std::string encodeRecordHead(const FileRecordFields& fields);
+std::string encodeRecordTail(const FileRecordFields& fields, std::uint32_t fileChecksum);
 
 // The data area split over the setup and its external volumes.
 struct VolumeSplit {

@@ -20,12 +20,12 @@ struct LevelParams {
 LevelParams paramsFor(PackLevel level) {
   switch (level) {
     case PackLevel::Fast:
-      return {{4, 32, 18}, false};
+      return {{2, 4, 32}, false};
     case PackLevel::Best:
-      return {{96, 256, 22}, true};
+      return {{16, 96, 256}, true};
     case PackLevel::Default:
     default:
-      return {{16, 128, 22}, true};
+      return {{4, 16, 128}, true};
   }
 }
 
@@ -114,11 +114,12 @@ long gainOver(std::uint32_t length, std::uint32_t cost) {
   return static_cast<long>(length) * 8 - static_cast<long>(cost);
 }
 
-// Both parsers cover data[begin, size): the match finder indexes the bytes
-// before `begin` on its first search, so the tokens may refer to them.
-void packGreedy(const std::uint8_t* data, std::size_t begin, std::size_t size, const LevelParams& params,
+// Both parsers cover data[begin, size) of the indexed block; the tokens may
+// refer to any byte before them.
+void packGreedy(const MatchIndex& index, std::size_t begin, std::size_t size, const LevelParams& params,
                 TokenWriter& tokens) {
-  MatchFinder finder(data, size, params.finder);
+  const std::uint8_t* data = index.data();
+  const MatchFinder finder(index, params.finder, size);
   RunTracker runs(data, size);
   std::vector<Match> matches;
   constexpr long kMinGain = 4;
@@ -166,12 +167,12 @@ void packGreedy(const std::uint8_t* data, std::size_t begin, std::size_t size, c
 // whole, which keeps long repeats linear.
 class OptimalParser {
  public:
-  OptimalParser(const std::uint8_t* data, std::size_t size, const LevelParams& params)
-      : data_(data),
+  OptimalParser(const MatchIndex& index, std::size_t size, const LevelParams& params)
+      : data_(index.data()),
         size_(size),
         nice_(params.finder.nice),
-        finder_(data, size, params.finder),
-        runs_(data, size),
+        finder_(index, params.finder, size),
+        runs_(index.data(), size),
         nodes_(kSegment + nice_ + 2) {}
 
   void run(std::size_t begin, TokenWriter& tokens) {
@@ -275,7 +276,7 @@ class OptimalParser {
   const std::uint8_t* data_;
   std::size_t size_;
   std::uint32_t nice_;
-  MatchFinder finder_;
+  const MatchFinder finder_;
   RunTracker runs_;
   std::vector<Node> nodes_;
   std::uint32_t last_ = 0;
@@ -283,14 +284,14 @@ class OptimalParser {
   std::vector<Step> path_;
 };
 
-void packTokens(const std::uint8_t* data, std::size_t begin, std::size_t size, PackLevel level,
+void packTokens(const MatchIndex& index, std::size_t begin, std::size_t size, PackLevel level,
                 TokenWriter& tokens) {
   if (begin >= size) return;
   const LevelParams params = paramsFor(level);
   if (params.optimal) {
-    OptimalParser(data, size, params).run(begin, tokens);
+    OptimalParser(index, size, params).run(begin, tokens);
   } else {
-    packGreedy(data, begin, size, params, tokens);
+    packGreedy(index, begin, size, params, tokens);
   }
 }
 
@@ -327,16 +328,19 @@ bool packBlock(const std::uint8_t* data, std::size_t size, PackLevel level, std:
   out.reserve(out.size() + kPackedHeaderSize + size + size / 8 + 16);
   putLe32(out, kPackedBlockMagic);
   putLe32(out, static_cast<std::uint32_t>(size));
+  const MatchIndex index(data, size);
   TokenWriter tokens(out, data);
-  packTokens(data, 0, size, level, tokens);
+  packTokens(index, 0, size, level, tokens);
   return true;
 }
 
-void packPiece(const std::uint8_t* block, std::size_t begin, std::size_t end, PackLevel level, PackedPiece* out) {
+void packPiece(const MatchIndex& index, std::size_t begin, std::size_t end, PackLevel level, PackedPiece* out) {
+  if (end > index.size()) end = index.size();
+  if (begin > end) begin = end;
   out->bits.clear();
   out->bits.reserve((end - begin) + (end - begin) / 8 + 16);
-  TokenWriter tokens(out->bits, block);
-  packTokens(block, begin, end, level, tokens);
+  TokenWriter tokens(out->bits, index.data());
+  packTokens(index, begin, end, level, tokens);
   out->bitCount = tokens.finish();
 }
 

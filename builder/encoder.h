@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/match_finder.h"
+
 namespace builder {
 
 enum class PackLevel {
@@ -34,22 +36,23 @@ bool packBlock(const std::uint8_t* data, std::size_t size, PackLevel level, std:
 // Convenience form: `out` receives exactly the packed block of `input`.
 bool packBlock(const std::string& input, PackLevel level, std::string& out);
 
-// A large block packed in pieces on several threads. Each piece's tokens
-// cover the bytes [begin, end) of the block and may refer back to any byte
-// of the block before them, exactly as in a block packed in one go, so big
-// blocks (with their long back-references) still pack on every core. The
-// tokens never reach past `end`; the block is the pieces joined in order.
-// Pieces are cut at fixed offsets, so the result does not depend on how
-// many threads packed them.
-constexpr std::size_t kPackPieceSize = std::size_t{4} << 20;
+// A large block packed in pieces on several threads. The block is indexed
+// once (MatchIndex) and the pieces search that one index side by side. Each
+// piece's tokens cover the bytes [begin, end) of the block and may refer
+// back to any byte of the block before them, exactly as in a block packed
+// in one go, so big blocks (with their long back-references) still pack on
+// every core. The tokens never reach past `end`; the block is the pieces
+// joined in order. Pieces are cut at fixed offsets, so the result does not
+// depend on how many threads packed them.
+constexpr std::size_t kPackPieceSize = std::size_t{2} << 20;
 
 struct PackedPiece {
   std::string bits;       // the token bits, zero-padded to whole bytes
   std::uint64_t bitCount = 0;
 };
 
-// Packs the piece [begin, end) of the block starting at `block`.
-void packPiece(const std::uint8_t* block, std::size_t begin, std::size_t end, PackLevel level, PackedPiece* out);
+// Packs the piece [begin, end) of the indexed block.
+void packPiece(const MatchIndex& index, std::size_t begin, std::size_t end, PackLevel level, PackedPiece* out);
 // Writes the packed block of `size` bytes made of `pieces` (in order) to
 // `out`. Fails only when the size does not fit the format's size field.
 bool joinPackedPieces(std::size_t size, const std::vector<PackedPiece>& pieces, std::string& out);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
+#include <vector>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -11,13 +13,14 @@ namespace builder {
 
 namespace {
 
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kNone = MatchIndex::kNoPosition;
 constexpr std::uint32_t kMinLength = 4;
 constexpr std::uint32_t kMinDistance = 4;
-constexpr std::size_t kLongKey = 16;
-// Once the chains gave a match this long, the long-prefix table is not
-// asked: it seldom has a longer one, and its lookups miss the caches.
-constexpr std::uint32_t kLongEnough = 32;
+constexpr std::size_t kLongKey = 8;
+// Hash table size limit while the chains are built: large enough that few
+// prefixes collide (a collision cuts a chain, since links are checked),
+// small enough to stay near the caches.
+constexpr int kMaxHashBits = 23;
 
 std::uint32_t load32(const std::uint8_t* p) {
   std::uint32_t v;
@@ -37,11 +40,79 @@ int bitsFor(std::size_t size, int low, int high) {
   return bits;
 }
 
+// A prefix's bucket in the table the chains are built with, and a check
+// word that tells prefixes sharing the bucket apart.
+struct PrefixKey {
+  std::uint32_t bucket;
+  std::uint32_t check;
+};
+
+// 4-byte prefixes: the check is the prefix itself.
+PrefixKey key4(const std::uint8_t* p, int bits) {
+  const std::uint32_t v = load32(p);
+  return {(v * 2654435761u) >> (32 - bits), v};
+}
+
+// 8-byte prefixes: the check folds the prefix to 32 bits; two prefixes that
+// share both the bucket and the check are rare, and harmless, since a
+// search measures every candidate it follows.
+PrefixKey key8(const std::uint8_t* p, int bits) {
+  const std::uint64_t v = load64(p);
+  const std::uint64_t a = v * 0x9E3779B185EBCA87ull;
+  return {static_cast<std::uint32_t>((a ^ (a >> 29)) * 0x165667B19E3779F9ull >> (64 - bits)),
+          static_cast<std::uint32_t>(v ^ (v >> 32))};
+}
+
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+// Links every position of [0, size) whose `length`-byte prefix lies inside
+// the block to the previous one with the same prefix; the rest get kNone.
+// The table keeps each bucket's latest position beside its check word, so
+// a link to a different prefix (a hash collision) is dropped here, once,
+// without reading the bytes it names, instead of being followed by every
+// search that reaches it.
+//
+// `parts` threads share the work by bucket, each linking the positions
+// whose bucket is its own: every chain is still built by one thread in
+// position order, so the links are the same whatever the thread count.
+template <typename Key>
+void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length, Key key, int parts,
+                 PositionTable& links) {
+  const int bits = bitsFor(size, 10, kMaxHashBits);
+  const std::size_t slots = std::size_t{2} << bits;
+  PositionTable head(slots, slots);  // position, check word
+  const std::size_t last = size >= length ? size - length + 1 : 0;
+  for (std::size_t pos = last; pos < size; ++pos) links[pos] = kNone;
+  auto link = [&](std::uint32_t part) {
+    // Each position touches one random bucket of a table bigger than the
+    // caches: asking for the bucket a few positions ahead overlaps the
+    // misses. The keys of those positions wait in a ring meanwhile.
+    constexpr std::size_t kAhead = 16;
+    PrefixKey ahead[kAhead];
+    for (std::size_t pos = 0; pos < kAhead && pos < last; ++pos) ahead[pos] = key(data + pos, bits);
+    for (std::size_t pos = 0; pos < last; ++pos) {
+      const PrefixKey k = ahead[pos % kAhead];
+      if (pos + kAhead < last) {
+        const PrefixKey next = key(data + pos + kAhead, bits);
+        ahead[pos % kAhead] = next;
+        if (next.bucket % parts == part) __builtin_prefetch(&head[std::size_t{2} * next.bucket], 1);
+      }
+      if (k.bucket % parts != part) continue;
+      std::uint32_t* slot = &head[std::size_t{2} * k.bucket];
+      links[pos] = slot[1] == k.check ? slot[0] : kNone;
+      slot[0] = static_cast<std::uint32_t>(pos);
+      slot[1] = k.check;
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int part = 1; part < parts; ++part) helpers.emplace_back(link, static_cast<std::uint32_t>(part));
+  link(0);
+  for (std::thread& helper : helpers) helper.join();
+}
 
 }  // namespace
 
-PositionTable::PositionTable(std::size_t count) {
+PositionTable::PositionTable(std::size_t count, std::size_t filled) {
   std::size_t bytes = count * sizeof(std::uint32_t);
   if (bytes == 0) bytes = sizeof(std::uint32_t);
   const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
@@ -51,31 +122,28 @@ PositionTable::PositionTable(std::size_t count) {
   madvise(p, rounded, MADV_HUGEPAGE);
 #endif
   slots_ = static_cast<std::uint32_t*>(p);
-  std::memset(slots_, 0xFF, bytes);  // every slot kNone
+  std::memset(slots_, 0xFF, filled * sizeof(std::uint32_t));  // kNone
 }
 
 PositionTable::~PositionTable() { ::operator delete(slots_, std::align_val_t(kLargePage)); }
 
-MatchFinder::MatchFinder(const std::uint8_t* data, std::size_t size, MatchFinderParams params)
-    : data_(data),
-      size_(size),
-      params_(params),
-      hashBits_(bitsFor(size, 10, params.maxHashBits)),
-      longBits_(bitsFor(size / 4, 8, params.maxHashBits - 2)),
-      head_(std::size_t{1} << hashBits_),
-      prev_(size),
-      longTable_((std::size_t{1} << longBits_) * kLongWays) {}
-
-std::uint32_t MatchFinder::hash4(std::size_t pos) const {
-  return (load32(data_ + pos) * 2654435761u) >> (32 - hashBits_);
+MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size, int threads)
+    : data_(data), size_(size), short_(size, 0), long_(size, 0) {
+  // The first pieces of a block wait for its index: a large block builds
+  // its two chains side by side, each on half the threads.
+  if (size < (std::size_t{1} << 20) || threads < 2) {
+    buildChains(data, size, kMinLength, key4, 1, short_);
+    buildChains(data, size, kLongKey, key8, 1, long_);
+    return;
+  }
+  const int parts = threads / 2;
+  std::thread other([&] { buildChains(data, size, kLongKey, key8, parts, long_); });
+  buildChains(data, size, kMinLength, key4, parts, short_);
+  other.join();
 }
 
-std::uint32_t MatchFinder::hash16(std::size_t pos) const {
-  const std::uint64_t a = load64(data_ + pos) * 0x9E3779B185EBCA87ull;
-  const std::uint64_t b = load64(data_ + pos + 8) * 0xC2B2AE3D27D4EB4Full;
-  const std::uint64_t h = (a ^ (b >> 29) ^ (b << 7)) * 0x165667B19E3779F9ull;
-  return static_cast<std::uint32_t>(h >> (64 - longBits_));
-}
+MatchFinder::MatchFinder(const MatchIndex& index, MatchFinderParams params, std::size_t end)
+    : index_(index), data_(index.data()), size_(end < index.size() ? end : index.size()), params_(params) {}
 
 std::uint32_t MatchFinder::commonLength(std::size_t a, std::size_t b, std::uint32_t limit) const {
   std::uint32_t n = 0;
@@ -88,54 +156,26 @@ std::uint32_t MatchFinder::commonLength(std::size_t a, std::size_t b, std::uint3
   return n;
 }
 
-void MatchFinder::insert(std::size_t pos) {
-  if (pos + kMinLength > size_) return;
-  const std::uint32_t h = hash4(pos);
-  prev_[pos] = head_[h];
-  head_[h] = static_cast<std::uint32_t>(pos);
-  if (pos + kLongKey <= size_) {
-    std::uint32_t* slot = &longTable_[static_cast<std::size_t>(hash16(pos)) * kLongWays];
-    for (int i = kLongWays - 1; i > 0; --i) slot[i] = slot[i - 1];
-    slot[0] = static_cast<std::uint32_t>(pos);
-  }
-}
-
-void MatchFinder::prefetchBuckets(std::size_t pos) const {
-  if (pos + kLongKey > size_) return;
-  __builtin_prefetch(&head_[hash4(pos)], 1);
-  __builtin_prefetch(&longTable_[static_cast<std::size_t>(hash16(pos)) * kLongWays], 1);
-}
-
-void MatchFinder::skipTo(std::size_t pos) {
-  if (pos > size_) pos = size_;
-  // Every insert touches two random buckets of tables far bigger than the
-  // caches; asking for the buckets a few positions ahead overlaps the misses.
-  constexpr std::size_t kAhead = 16;
-  while (nextInsert_ < pos) {
-    if (nextInsert_ + kAhead < pos) prefetchBuckets(nextInsert_ + kAhead);
-    insert(nextInsert_++);
-  }
-}
-
-void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) {
+void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) const {
   out.clear();
-  skipTo(pos);
   const std::size_t remaining = size_ - pos;
   if (maxLength > remaining) maxLength = static_cast<std::uint32_t>(remaining);
-  if (maxLength < kMinLength) {
-    if (nextInsert_ == pos) insert(nextInsert_++);
-    return;
-  }
+  if (maxLength < kMinLength) return;
 
-  // The parse searches position after position: fetch the buckets of a
-  // later search now, and the first chain entry of a nearer one whose head
-  // bucket was fetched earlier, so their misses overlap this search.
-  prefetchBuckets(pos + 8);
-  if (pos + 4 + kMinLength <= size_) {
-    const std::uint32_t next = head_[hash4(pos + 4)];
+  // The parse searches position after position, and the links of later
+  // positions lie in order: fetch the first candidates of a later search
+  // now, so their misses overlap this search.
+  constexpr std::size_t kAhead = 8;
+  if (pos + kAhead + kMinLength <= size_) {
+    const std::uint32_t next = index_.shortLink(pos + kAhead);
     if (next != kNone) {
-      __builtin_prefetch(&prev_[next]);
+      __builtin_prefetch(index_.shortLinks() + next);
       __builtin_prefetch(data_ + next);
+    }
+    const std::uint32_t repeat = index_.longLink(pos + kAhead);
+    if (repeat != kNone) {
+      __builtin_prefetch(index_.longLinks() + repeat);
+      __builtin_prefetch(data_ + repeat);
     }
   }
 
@@ -158,18 +198,22 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
     }
   };
 
-  std::uint32_t cand = head_[hash4(pos)];
-  for (int depth = params_.chainDepth; cand != kNone && depth > 0; --depth) {
+  std::uint32_t cand = index_.shortLink(pos);
+  for (int depth = params_.shortDepth; cand != kNone && depth > 0; --depth) {
     // The next link and the candidate's bytes are independent loads.
-    __builtin_prefetch(&prev_[cand]);
+    __builtin_prefetch(index_.shortLinks() + cand);
     consider(cand, maxLength);
     if (best >= params_.nice || best >= maxLength) break;
-    cand = prev_[cand];
+    cand = index_.shortLink(cand);
   }
-  if (best < kLongEnough && best < params_.nice && best < maxLength && pos + kLongKey <= size_) {
-    const std::uint32_t* slot = &longTable_[static_cast<std::size_t>(hash16(pos)) * kLongWays];
-    for (int i = 0; i < kLongWays && slot[i] != kNone; ++i) __builtin_prefetch(data_ + slot[i] + best);
-    for (int i = 0; i < kLongWays && slot[i] != kNone; ++i) consider(slot[i], maxLength);
+  if (best < params_.nice && best < maxLength && pos + kLongKey <= index_.size()) {
+    cand = index_.longLink(pos);
+    for (int depth = params_.longDepth; cand != kNone && depth > 0; --depth) {
+      __builtin_prefetch(index_.longLinks() + cand);
+      consider(cand, maxLength);
+      if (best >= params_.nice || best >= maxLength) break;
+      cand = index_.longLink(cand);
+    }
   }
   // Periodic data: a candidate usable only up to its own distance means the
   // bytes repeat with a period dividing it, so the same bytes stand again at
@@ -186,7 +230,6 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
       }
     }
   }
-  insert(nextInsert_++);
 }
 
 }  // namespace builder

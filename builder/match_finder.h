@@ -1,7 +1,15 @@
-// Match finder for the packed-block encoder: hash chains over 4-byte
-// prefixes, reaching back across the whole block, plus a small table keyed
-// by 16-byte prefixes that remembers the latest few positions of long
-// strings, so repeats far behind many short look-alikes are still found.
+// Match finder for the packed-block encoder: two hash chains reaching back
+// across the whole block, one linking positions with equal 4-byte prefixes
+// (followed a few links: the near short matches) and one linking equal
+// 8-byte prefixes (followed further: matches worth a long distance).
+//
+// The chains are built once per block (MatchIndex) and then only read: a
+// link at position p names the previous position with the same prefix,
+// which does not depend on where a search started. Any number of searches
+// (the parallel pieces of one block) share one index, and each finds exactly
+// what a single pass over the block would have found. Links are checked
+// when the index is built, so a search never follows a hash collision: each
+// candidate it looks at costs a cache miss, and each is a real repeat.
 //
 // Because the decoder never copies overlapping ranges, a candidate at
 // distance d can only be used for min(common length, d) bytes; the finder
@@ -20,60 +28,76 @@ struct Match {
 };
 
 struct MatchFinderParams {
-  int chainDepth;        // chain candidates examined per position
+  int shortDepth;        // 4-byte chain candidates examined per position
+  int longDepth;         // 8-byte chain candidates examined per position
   std::uint32_t nice;    // stop searching once a match this long is found
-  int maxHashBits;       // size limit of the hash tables: smaller ones stay in cache
 };
 
-// A table of positions, all kNone to start with. The tables are far bigger
-// than the caches and are read at random, so where the system allows they
-// sit on large pages: with small ones nearly every lookup also misses the
-// address translation cache.
+// A table of positions. The tables are far bigger than the caches and are
+// read at random, so where the system allows they sit on large pages: with
+// small ones nearly every lookup also misses the address translation cache.
 class PositionTable {
  public:
-  explicit PositionTable(std::size_t count);
+  // `count` slots; the first `filled` of them kNone, the rest unset.
+  PositionTable(std::size_t count, std::size_t filled);
   ~PositionTable();
   PositionTable(const PositionTable&) = delete;
   PositionTable& operator=(const PositionTable&) = delete;
 
   std::uint32_t& operator[](std::size_t i) { return slots_[i]; }
   const std::uint32_t& operator[](std::size_t i) const { return slots_[i]; }
+  const std::uint32_t* data() const { return slots_; }
 
  private:
   std::uint32_t* slots_;
 };
 
+// The chains of one block: 8 bytes per block byte.
+class MatchIndex {
+ public:
+  // Built on up to `threads` threads; the result does not depend on them.
+  MatchIndex(const std::uint8_t* data, std::size_t size, int threads = 2);
+  MatchIndex(const MatchIndex&) = delete;
+  MatchIndex& operator=(const MatchIndex&) = delete;
+
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  // The previous position with the same 4-byte (8-byte) prefix, or
+  // kNoPosition.
+  std::uint32_t shortLink(std::size_t pos) const { return short_[pos]; }
+  std::uint32_t longLink(std::size_t pos) const { return long_[pos]; }
+  const std::uint32_t* shortLinks() const { return short_.data(); }
+  const std::uint32_t* longLinks() const { return long_.data(); }
+
+  static constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
+  // Memory the index of a block of `size` bytes keeps.
+  static std::size_t bytesFor(std::size_t size) { return 2 * sizeof(std::uint32_t) * size; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  PositionTable short_;
+  PositionTable long_;
+};
+
+// Searches one index for matches that end at or before `end` (the end of
+// the piece being packed); cheap to create, one per thread.
 class MatchFinder {
  public:
-  MatchFinder(const std::uint8_t* data, std::size_t size, MatchFinderParams params);
+  MatchFinder(const MatchIndex& index, MatchFinderParams params, std::size_t end);
 
   // Fills `out` with the matches at `pos`: lengths strictly increasing, each
   // with the smallest distance seen for a match at least that long. Lengths
-  // are capped at `maxLength`. Positions before `pos` that were not searched
-  // are indexed first; `pos` itself is indexed afterwards.
-  void find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out);
-
-  // Indexes every position below `pos` not indexed yet.
-  void skipTo(std::size_t pos);
+  // are capped at `maxLength`.
+  void find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) const;
 
  private:
-  void insert(std::size_t pos);
-  void prefetchBuckets(std::size_t pos) const;
-  std::uint32_t hash4(std::size_t pos) const;
-  std::uint32_t hash16(std::size_t pos) const;
   std::uint32_t commonLength(std::size_t a, std::size_t b, std::uint32_t limit) const;
 
-  static constexpr int kLongWays = 4;
-
+  const MatchIndex& index_;
   const std::uint8_t* data_;
-  std::size_t size_;
+  std::size_t size_;  // the search's end
   MatchFinderParams params_;
-  int hashBits_;
-  int longBits_;
-  PositionTable head_;
-  PositionTable prev_;
-  PositionTable longTable_;  // kLongWays slots per bucket, newest first
-  std::size_t nextInsert_ = 0;
 };
 
 }  // namespace builder

@@ -1,15 +1,28 @@
 #include "builder/setup_build.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "archive/flags.h"
 #include "builder/archive_writer.h"
-#include "builder/file_io.h"
+#include "builder/host_files.h"
 #include "builder/settings_writer.h"
 
 namespace builder {
 
 namespace {
+
+bool fileSize(const std::string& path, std::uint64_t* size, std::string* error) {
+  std::error_code failure;
+  const std::uintmax_t n = std::filesystem::file_size(hostPath(path), failure);
+  if (failure) {
+    *error = "cannot open " + path + ": " + failure.message();
+    return false;
+  }
+  *size = n;
+  return true;
+}
 
 std::string megabytes(std::uint64_t bytes) {
   char buf[32];
@@ -27,17 +40,20 @@ bool buildSetup(const Project& project, const std::string& stub, const std::stri
   Settings settings = project.settings;
   if (!project.volumeBaseNameGiven || settings.VolumeBaseName.empty()) settings.VolumeBaseName = outputStem;
 
+  // The files are read while the data area is packed, a chunk at a time;
+  // here only their sizes are taken, which lays out the records.
   std::vector<InputFile> files;
   files.reserve(project.files.size());
   std::uint64_t inputBytes = 0;
   for (const ProjectFile& f : project.files) {
     InputFile in;
     static_cast<FileRecordFields&>(in) = f.fields;
-    if (!readWholeFile(f.sourcePath, &in.bytes, error)) return false;
-    inputBytes += in.bytes.size();
+    in.path = f.sourcePath;
+    if (!fileSize(in.path, &in.size, error)) return false;
+    inputBytes += in.size;
     files.push_back(std::move(in));
   }
-  say("read " + std::to_string(files.size()) + " files, " + megabytes(inputBytes));
+  say("packing " + std::to_string(files.size()) + " files, " + megabytes(inputBytes));
 
   DataAreaOptions options = project.data;
   options.packed = settings.ProductFlags.word1Has(kWord1PackedData);
@@ -51,6 +67,8 @@ bool buildSetup(const Project& project, const std::string& stub, const std::stri
   if (!splitDataArea(area.bytes, project.setupMaxSize, project.volumeMaxSize, settings.VolumeSequence, &split,
                      error))
     return false;
+  const std::uint64_t dataBytes = area.bytes.size();
+  std::string().swap(area.bytes);  // the split holds every byte now
   if (!split.volumes.empty() && settings.ReadDataFromFile) {
     // Reading from the file takes every byte behind the archive, which then
     // includes the section's padding: the volumes would not line up.
@@ -65,7 +83,7 @@ bool buildSetup(const Project& project, const std::string& stub, const std::stri
   }
   input.fileSizes = area.fileSizes;
   input.dataArea = std::move(split.inSetup);
-  input.dataSize = static_cast<std::int64_t>(area.bytes.size());
+  input.dataSize = static_cast<std::int64_t>(dataBytes);
   input.hasDataChecksum = true;
   input.dataChecksum = area.checksum;
   ArchiveSummary summary;
@@ -73,10 +91,11 @@ bool buildSetup(const Project& project, const std::string& stub, const std::stri
 
   out->volumes.clear();
   for (std::size_t i = 0; i < split.volumes.size(); ++i)
-    out->volumes.push_back({volumeFileName(settings.VolumeBaseName, static_cast<int>(i) + 2), split.volumes[i]});
+    out->volumes.push_back(
+        {volumeFileName(settings.VolumeBaseName, static_cast<int>(i) + 2), std::move(split.volumes[i])});
   out->fileCount = project.files.size();
   out->inputBytes = inputBytes;
-  out->dataBytes = area.bytes.size();
+  out->dataBytes = dataBytes;
   out->chunkCount = area.chunkCount;
   return true;
 }

@@ -21,12 +21,12 @@ std::string randomBytes(std::size_t n, std::uint32_t seed) {
 }
 
 std::string packInPieces(const std::string& input, const std::vector<std::size_t>& cuts, builder::PackLevel level) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
+  const builder::MatchIndex index(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
   std::vector<builder::PackedPiece> pieces(cuts.size() + 1);
   std::size_t begin = 0;
   for (std::size_t i = 0; i <= cuts.size(); ++i) {
     const std::size_t end = i < cuts.size() ? cuts[i] : input.size();
-    builder::packPiece(data, begin, end, level, &pieces[i]);
+    builder::packPiece(index, begin, end, level, &pieces[i]);
     begin = end;
   }
   std::string block;
