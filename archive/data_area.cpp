@@ -199,7 +199,9 @@ int extractFilesFrom(const AssembledDataArea& area, const ExtractionContext& con
   walk.beforeRecord = beforeRecord;
   walk.betweenFields = pumpMessages;
   walk.onFile = handOver;
-  return walkFileRecords(walk);
+  const int code = walkFileRecords(walk);
+  if (dataAreaUi.showPendingStatus) dataAreaUi.showPendingStatus();
+  return code;
 }
 
 namespace {

@@ -198,6 +198,7 @@ void wireInstallerServices() {
   dataAreaUi.waitPhaseDelay = waitDelay;
   dataAreaUi.askOkCancel = askOkCancel;
   dataAreaUi.pumpMessages = [] { PumpMessages(); };
+  dataAreaUi.showPendingStatus = ShowPendingProgressStatus;
 }
 
 void runInstallationPhases() {
