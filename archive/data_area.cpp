@@ -7,6 +7,7 @@
 #include "actions/shared_files.h"
 #include "archive/archive_state.h"
 #include "archive/checksum.h"
+#include "archive/chunk_prefetch.h"
 #include "archive/data_area_errors.h"
 #include "archive/flags.h"
 #include "archive/record_walk.h"
@@ -199,6 +200,9 @@ int extractFilesFrom(const AssembledDataArea& area, const ExtractionContext& con
   walk.beforeRecord = beforeRecord;
   walk.betweenFields = pumpMessages;
   walk.onFile = handOver;
+  ChunkPrefetch prefetch;
+  walk.feedChunk = ChunkPrefetch::feedFrom;
+  walk.feedContext = &prefetch;
   const int code = walkFileRecords(walk);
   if (dataAreaUi.showPendingStatus) dataAreaUi.showPendingStatus();
   return code;
