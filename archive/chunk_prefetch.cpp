@@ -47,20 +47,28 @@ int ChunkPrefetch::feed(ChunkFeeder* feeder, RecordAssembler* records) {
   ChunkHead head;
   std::string content;
   int code = 0;
-  if (ahead_ && at_.position == feeder->position) {
+  const bool taken = ahead_ && at_.position == feeder->position;
+  if (taken) {
     head = head_;
     code = result_;
     content.swap(content_);
-  } else {
-    code = readChunkHead(*feeder, &head);
-    if (code == 0) code = testChunkCheck(*feeder, head);
-    if (code == 0) code = chunkContent(*feeder, head, &content);
   }
   ahead_ = false;
   std::string().swap(content_);
+  if (!taken) {
+    // Nothing was unpacked ahead (the first chunk, say): the worker begins
+    // the next chunk now and unpacks it while this thread unpacks this one.
+    code = readChunkHead(*feeder, &head);
+    if (code != 0) return code;
+    ChunkFeeder after = *feeder;
+    passChunk(&after, head);
+    begin(after);
+    code = testChunkCheck(*feeder, head);
+    if (code == 0) code = chunkContent(*feeder, head, &content);
+  }
   if (code != 0) return code;
   records->append(std::move(content));
   passChunk(feeder, head);
-  begin(*feeder);
+  if (taken) begin(*feeder);
   return 0;
 }

@@ -3,7 +3,8 @@
 //
 // Once a chunk is fed, the one after it is unpacked on a worker thread;
 // when the record stream needs it, the walk waits for that thread and takes
-// its content. Everything the user sees keeps its order: the walk still
+// its content. A chunk that was not unpacked ahead (the first one) is
+// unpacked on the walk's thread while the worker already does the next. Everything the user sees keeps its order: the walk still
 // shows the chunk's status line first, and a damaged chunk is reported only
 // when it is needed, exactly as feedChunk would report it. At most two
 // unpacked chunks are in memory: the one being read and the next one.

@@ -197,7 +197,7 @@ void wireInstallerServices() {
   dataAreaUi.restartPhaseTimer = restartTimer;
   dataAreaUi.waitPhaseDelay = waitDelay;
   dataAreaUi.askOkCancel = askOkCancel;
-  dataAreaUi.pumpMessages = [] { PumpMessages(); };
+  dataAreaUi.pumpMessages = PumpMessagesNowAndThen;
   dataAreaUi.showPendingStatus = ShowPendingProgressStatus;
 }
 

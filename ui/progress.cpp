@@ -143,4 +143,20 @@ void WaitPhaseDelay(int milliseconds) {
   }
 }
 
-bool PumpMessages(int limit) { return plat::dispatchPendingMessages(limit); }
+namespace {
+
+bool pumped = false;  // since the start, so the first look is never skipped
+std::uint32_t lastPump = 0;
+
+}  // namespace
+
+bool PumpMessages(int limit) {
+  pumped = true;
+  lastPump = plat::getTickCount();
+  return plat::dispatchPendingMessages(limit);
+}
+
+void PumpMessagesNowAndThen() {
+  if (pumped && plat::getTickCount() - lastPump < kPumpInterval) return;
+  PumpMessages();
+}

@@ -44,3 +44,11 @@ void WaitPhaseDelay(int milliseconds);
 // Dispatches the waiting messages (at most `limit` when it is not negative);
 // true when a destroy or quit message went by.
 bool PumpMessages(int limit = -1);
+// PumpMessages for a loop over many small units of work (the files of an
+// extraction): under Wine every look at the message queue is a round trip
+// to the server and to the X display, which for small files cost more than
+// writing them. Within kPumpInterval of the last look the messages wait;
+// the window still answers at least 50 times a second, sooner than a
+// person notices.
+constexpr std::uint32_t kPumpInterval = 20;  // milliseconds
+void PumpMessagesNowAndThen();

@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         PrefetchCase{"SecondChunkBeyondTheArea", chunk(packed(first)) + word(100) + word(0) + "abc", true, 0},
         PrefetchCase{"SevenBytesAfterTheFirst", chunk(packed(first)) + std::string(7, '\0'), true, 0},
         PrefetchCase{"SecondChunkTooLargeToUnpackAhead", chunk(packed(first)) + chunk(hugeBlock()), true, 0},
-        PrefetchCase{"DamagedFirstChunk", chunk(packed(first), 1) + chunk(packed(second)), true, 0}),
+        // The second chunk is begun before the first is checked; its result
+        // is never used.
+        PrefetchCase{"DamagedFirstChunk", chunk(packed(first), 1) + chunk(packed(second)), true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

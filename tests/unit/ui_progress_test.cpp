@@ -128,6 +128,30 @@ TEST_F(ProgressTest, FileLinesAreThrottledAndTheLastOneIsShown) {
   EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "h >>> C:\\App\\h");
 }
 
+// Between the files of an extraction the queue is looked at no more often
+// than every kPumpInterval; any other look counts too.
+TEST_F(ProgressTest, ExtractionLooksAtTheQueueNowAndThen) {
+  CreateProgressWindow();
+  PumpMessages();
+  const int before = fake::pumpCount();
+  PumpMessagesNowAndThen();
+  EXPECT_EQ(fake::pumpCount(), before);  // the queue was looked at just now
+  fake::advanceClock(kPumpInterval);
+  PumpMessagesNowAndThen();
+  EXPECT_EQ(fake::pumpCount(), before + 1);
+  PumpMessagesNowAndThen();
+  fake::advanceClock(kPumpInterval - 1);
+  PumpMessagesNowAndThen();
+  EXPECT_EQ(fake::pumpCount(), before + 1);
+  SetProgressPosition(50);  // pumps, and restarts the interval
+  fake::advanceClock(kPumpInterval - 1);
+  PumpMessagesNowAndThen();
+  EXPECT_EQ(fake::pumpCount(), before + 2);
+  fake::advanceClock(1);
+  PumpMessagesNowAndThen();
+  EXPECT_EQ(fake::pumpCount(), before + 3);
+}
+
 TEST_F(ProgressTest, FileSearchDispatchesAtMost100WaitingMessages) {
   fake::putFile("C:\\App\\a.txt", "a");
   static int delivered = 0;
