@@ -177,8 +177,8 @@ bool InstallFile(const FileRecord& record, const FileTarget& target) {
   const std::string& path = target.path;
   const std::int32_t kind = record.DestinationKind;
   const bool shared = (record.FileFlags & kFileShared) != 0;
-  SetProgressStatus(flags.word2Has(kWord2HideFileNames) ? reportString(kHiddenFileNameString)
-                                                        : fileLine(record, path));
+  SetProgressFileStatus(flags.word2Has(kWord2HideFileNames) ? reportString(kHiddenFileNameString)
+                                                            : fileLine(record, path));
 
   const DateTime newTime = RecordTime(record.FileTime);
   if (!passesInstallRule(record, path, newTime)) return false;

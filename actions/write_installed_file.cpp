@@ -79,8 +79,10 @@ bool isComplete(const DateTime* time) { return time && IsValidDate(*time) && IsV
 // new in place (one open per file, as a fresh installation needs) and
 // removed again when the write fails. A file that appeared meanwhile is
 // never written over: *appeared tells the caller to make a copy instead.
-Attempt createOnce(const std::string& target, const std::uint8_t* data, std::int32_t size, bool verify,
-                   bool* appeared) {
+// The handle that wrote the file also gives it its time, which spares
+// opening it again.
+Attempt createOnce(const std::string& target, const std::uint8_t* data, std::int32_t size, const DateTime* lastWrite,
+                   bool verify, bool* appeared) {
   {
     DiskFile file;
     const FileError opened = file.Open(target, kModeCreateNew);
@@ -91,6 +93,7 @@ Attempt createOnce(const std::string& target, const std::uint8_t* data, std::int
       RemoveFileKeepingError(target);
       return Attempt::WriteFailed;
     }
+    if (isComplete(lastWrite)) file.SetLastWriteTimeOfWritten(*lastWrite);
   }
   if (verify && !sameContent(target, data, size)) {
     RemoveFileKeepingError(target);
@@ -105,7 +108,7 @@ Attempt createOnce(const std::string& target, const std::uint8_t* data, std::int
 Attempt replaceOnce(ReplacementCopy& copy, const std::string& target, const std::uint8_t* data, std::int32_t size,
                     const DateTime* lastWrite, bool verify) {
   if (!copy.earlierFile) {
-    const Attempt created = createOnce(target, data, size, verify, &copy.earlierFile);
+    const Attempt created = createOnce(target, data, size, lastWrite, verify, &copy.earlierFile);
     if (!copy.earlierFile) return created;
   }
   if (!copy.complete) {
@@ -120,8 +123,7 @@ Attempt replaceOnce(ReplacementCopy& copy, const std::string& target, const std:
   return Attempt::Written;
 }
 
-void finishWrittenFile(const std::string& path, const DateTime* lastWrite, std::uint32_t attributes) {
-  if (isComplete(lastWrite)) SetFileLastWriteTime(path, *lastWrite);
+void finishWrittenFile(const std::string& path, std::uint32_t attributes) {
   if (attributes != kNoAttributes) ChangeAttributes(path, attributes, kSettableAttributes);
 }
 
@@ -185,8 +187,8 @@ WriteOutcome WriteInstalledFile(const std::string& path, const void* bytes, std:
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     const Attempt result = replaceOnce(copy, path, data, size, lastWrite, flags.word1Has(kWord1VerifyWrittenFiles));
     if (result == Attempt::Written) {
-      // A copy brought its time along.
-      finishWrittenFile(path, copy.earlierFile ? nullptr : lastWrite, attributes);
+      // Either way the file got its time from the handle that wrote it.
+      finishWrittenFile(path, attributes);
       outcome.written = true;
       return outcome;
     }

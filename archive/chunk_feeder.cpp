@@ -8,30 +8,48 @@
 #include "archive/data_area_errors.h"
 #include "archive/unpack.h"
 
-int feedChunk(ChunkFeeder* feeder, RecordAssembler* records) {
-  if (feeder->unread < 8) return kErrorChunkLength;
-  const std::uint8_t* head = feeder->data + feeder->position;
-  std::uint32_t lengthWord, check;
-  std::memcpy(&lengthWord, head, 4);
-  std::memcpy(&check, head + 4, 4);
-  feeder->position += 8;
-  feeder->unread -= 8;
-  const std::int32_t length = static_cast<std::int32_t>(lengthWord);
-  if (length < 1 || length > feeder->unread) return kErrorChunkLength;
+int readChunkHead(const ChunkFeeder& feeder, ChunkHead* head) {
+  if (feeder.unread < 8) return kErrorChunkLength;
+  const std::uint8_t* at = feeder.data + feeder.position;
+  std::uint32_t lengthWord;
+  std::memcpy(&lengthWord, at, 4);
+  std::memcpy(&head->check, at + 4, 4);
+  head->length = static_cast<std::int32_t>(lengthWord);
+  if (head->length < 1 || head->length > feeder.unread - 8) return kErrorChunkLength;
+  head->stored = at + 8;
+  return 0;
+}
 
-  const std::uint8_t* stored = feeder->data + feeder->position;
-  if (feeder->testChecksums && ArchiveChecksum(stored, length) != check) return kErrorChunkChecksum;
-  std::string content;
-  if (feeder->packed) {
+int testChunkCheck(const ChunkFeeder& feeder, const ChunkHead& head) {
+  if (feeder.testChecksums && ArchiveChecksum(head.stored, head.length) != head.check) return kErrorChunkChecksum;
+  return 0;
+}
+
+int chunkContent(const ChunkFeeder& feeder, const ChunkHead& head, std::string* content) {
+  if (feeder.packed) {
     // Unpacked straight from the data area: the stored bytes are never
     // copied on their own.
-    if (!unpackBlock(stored, static_cast<std::size_t>(length), &content)) return kErrorChunkUnpack;
+    if (!unpackBlock(head.stored, static_cast<std::size_t>(head.length), content)) return kErrorChunkUnpack;
   } else {
-    content.assign(reinterpret_cast<const char*>(stored), static_cast<std::size_t>(length));
+    content->assign(reinterpret_cast<const char*>(head.stored), static_cast<std::size_t>(head.length));
   }
+  return 0;
+}
+
+void passChunk(ChunkFeeder* feeder, const ChunkHead& head) {
+  feeder->position += 8 + head.length;
+  feeder->unread -= 8 + head.length;
+}
+
+int feedChunk(ChunkFeeder* feeder, RecordAssembler* records) {
+  ChunkHead head;
+  int code = readChunkHead(*feeder, &head);
+  if (code == 0) code = testChunkCheck(*feeder, head);
+  std::string content;
+  if (code == 0) code = chunkContent(*feeder, head, &content);
+  if (code != 0) return code;
   records->append(std::move(content));
-  feeder->position += length;
-  feeder->unread -= length;
+  passChunk(feeder, head);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "archive/record_assembler.h"
 
@@ -26,6 +27,22 @@ struct ChunkFeeder {
 // else the error number: 61 when no chunk fits in the unread bytes, 62 for
 // a wrong chunk checksum, 60 for a block that does not unpack.
 int feedChunk(ChunkFeeder* feeder, RecordAssembler* records);
+
+// The steps of feedChunk, for a caller that unpacks a chunk ahead of need.
+// The chunk at the feeder's position, which is not moved: 0, or 61.
+struct ChunkHead {
+  const std::uint8_t* stored = nullptr;  // the L stored bytes
+  std::int32_t length = 0;               // L
+  std::uint32_t check = 0;               // the chunk check
+};
+int readChunkHead(const ChunkFeeder& feeder, ChunkHead* head);
+// 0 when the stored bytes pass the chunk check (or the product does not
+// test it), else 62.
+int testChunkCheck(const ChunkFeeder& feeder, const ChunkHead& head);
+// The chunk's content: 0, or 60 for a block that does not unpack.
+int chunkContent(const ChunkFeeder& feeder, const ChunkHead& head, std::string* content);
+// Moves the feeder behind the chunk.
+void passChunk(ChunkFeeder* feeder, const ChunkHead& head);
 
 // The most record-stream bytes the chunks from the feeder's position on can
 // bring: their contents' sizes (a packed block's declared size) up to the

@@ -4,6 +4,7 @@
 
 #include "archive/archive_state.h"
 #include "archive/checksum.h"
+#include "archive/chunk_prefetch.h"
 #include "archive/data_area_errors.h"
 #include "archive/record_walk.h"
 #include "archive/settings.h"
@@ -191,5 +192,10 @@ int extractFilesFrom(const AssembledDataArea& area, const ExtractionContext& con
   walk.beforeRecord = beforeRecord;
   walk.betweenFields = pumpMessages;
   walk.onFile = handOver;
-  return walkFileRecords(walk);
+  ChunkPrefetch prefetch;
+  walk.feedChunk = ChunkPrefetch::feedFrom;
+  walk.feedContext = &prefetch;
+  const int code = walkFileRecords(walk);
+  if (dataAreaUi.showPendingStatus) dataAreaUi.showPendingStatus();
+  return code;
 }

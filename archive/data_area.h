@@ -37,6 +37,9 @@ struct DataAreaUi {
   void (*restartPhaseTimer)() = nullptr;
   void (*waitPhaseDelay)() = nullptr;
   void (*pumpMessages)() = nullptr;
+  // Shows the file's status line that the progress window held back, once
+  // the last file is handed over.
+  void (*showPendingStatus)() = nullptr;
   bool (*askOkCancel)(const std::string& text, const std::string& caption) = nullptr;
 };
 extern DataAreaUi dataAreaUi;

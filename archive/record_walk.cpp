@@ -16,7 +16,7 @@ int walkFileRecords(const RecordWalk& walk) {
     ByteBuffer record;
     while (!records.takeRecord(&record)) {
       if (walk.beforeChunk) walk.beforeChunk(walk.context);
-      const int code = feedChunk(&feeder, &records);
+      const int code = walk.feedChunk ? walk.feedChunk(walk.feedContext, &feeder, &records) : feedChunk(&feeder, &records);
       if (code != 0) return code;
     }
     if (walk.beforeRecord) walk.beforeRecord(walk.context, i, fileCount);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/chunk_feeder.h"
 #include "archive/file_record.h"
 #include "archive/target_path.h"
 
@@ -24,6 +25,11 @@ struct RecordWalk {
   void (*beforeRecord)(void* context, std::int64_t index, std::int64_t count) = nullptr;
   void (*betweenFields)() = nullptr;  // see readFileRecord
   void (*onFile)(void* context, const FileRecord& record, const FileTarget& target) = nullptr;
+  // Feeds the next chunk in place of feedChunk (which it must equal in
+  // effect and result), e.g. from a chunk unpacked ahead; `feedContext` is
+  // passed back to it.
+  int (*feedChunk)(void* feedContext, ChunkFeeder* feeder, RecordAssembler* records) = nullptr;
+  void* feedContext = nullptr;
 };
 
 // 0 when all FileCount files were handed over and nothing is left (neither

@@ -121,20 +121,39 @@ bool decodeTokens(BitBuffer* in, Output* out) {
   return out->filled == out->size;
 }
 
-}  // namespace
-
-bool unpackBlock(const std::uint8_t* data, std::size_t length, std::string* out) {
-  if (data == nullptr || out == nullptr || length < 8) return false;
-  if (LoadLittleEndian32(data) != kPackedBlockMagic) return false;
-  const std::int32_t size = static_cast<std::int32_t>(LoadLittleEndian32(data + 4));
-  if (size < 0) return false;
-  std::string output(std::min(static_cast<std::uint32_t>(size), kMaxUpfrontSize), '\0');
-  Output sink{&output, static_cast<std::uint32_t>(size)};
+// Decodes into `output`, which grows as needed when it is shorter than the
+// block's `size`.
+bool decodeBlock(const std::uint8_t* data, std::size_t length, std::int32_t size, std::string* output) {
+  Output sink{output, static_cast<std::uint32_t>(size)};
   BitBuffer bits(data, length, 8);
   if (!decodeTokens(&bits, &sink)) return false;
-  output.resize(sink.filled);
+  output->resize(sink.filled);
+  return true;
+}
+
+}  // namespace
+
+bool PackedBlockSize(const std::uint8_t* data, std::size_t length, std::int32_t* size) {
+  if (data == nullptr || length < 8) return false;
+  if (LoadLittleEndian32(data) != kPackedBlockMagic) return false;
+  *size = static_cast<std::int32_t>(LoadLittleEndian32(data + 4));
+  return *size >= 0;
+}
+
+bool unpackBlock(const std::uint8_t* data, std::size_t length, std::string* out) {
+  std::int32_t size = 0;
+  if (out == nullptr || !PackedBlockSize(data, length, &size)) return false;
+  std::string output(std::min(static_cast<std::uint32_t>(size), kMaxUpfrontSize), '\0');
+  if (!decodeBlock(data, length, size, &output)) return false;
   out->swap(output);
   return true;
+}
+
+bool unpackBlockInto(const std::uint8_t* data, std::size_t length, std::string* buffer) {
+  std::int32_t size = 0;
+  if (buffer == nullptr || !PackedBlockSize(data, length, &size)) return false;
+  if (buffer->size() < static_cast<std::size_t>(size)) return false;
+  return decodeBlock(data, length, size, buffer);
 }
 
 bool unpackBlock(std::string* block) {

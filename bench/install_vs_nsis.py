@@ -11,10 +11,16 @@ instead of looking fast. The plain copy (`xcopy /E` from a copy of the
 payload inside the prefix) is the physical limit. Wine's own start-up,
 measured with `cmd /c exit`, is printed too, and the ratios are given with
 it included.
-Target: our time at most 0.7 of NSIS's. Also prints our stub's size against
-NSIS's zlib stub.
+The tools run in turn, one install each per round (A B A B ...), and the
+median of the rounds counts, so that a machine whose speed drifts during
+the run does not favour whichever tool ran first.
+Targets: our time at most 0.7 of NSIS's and at most the plain copy's. Also
+prints our stub's size against NSIS's zlib stub.
 
-  bench/install_vs_nsis.py [--rounds N] [--stub PATH]
+  bench/install_vs_nsis.py [--rounds N] [--stub PATH] [--also LABEL=SETUP ...]
+
+--also adds further setups of ours to the same rounds (an earlier build, to
+show a change's effect beside the machine's noise).
 
 Needs the win build's launcher (tests/wine/harness.py; $VORLUNE_WIN_BUILD,
 default build/win), Wine and Xvfb.
@@ -23,6 +29,7 @@ default build/win), Wine and Xvfb.
 import argparse
 import os
 import shutil
+import statistics
 import sys
 import time
 
@@ -32,6 +39,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "wine"))
 import bench_payload as bp  # noqa: E402
 import harness  # noqa: E402
 
+START_LABEL = "wine start-up (cmd /c exit)"
+COPY_LABEL = "plain copy (xcopy /E)"
+OURS_LABEL = "ours (/a)"
+NSIS_LABEL = "NSIS zlib (/S)"
 OURS_DIR = r"C:\BenchOurs"
 NSIS_DIR = r"C:\BenchNsis"
 COPY_DIR = r"C:\BenchCopy"
@@ -57,68 +68,108 @@ def timed_run(prefix, what, start):
     return elapsed
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--rounds", type=int, default=1, help="installs per tool; the fastest counts")
-    ap.add_argument("--stub", default=bp.find_stub())
-    args = ap.parse_args()
+def measure(rounds, extra=()):
+    """Runs every tool once per round, in turn (A B C A B C ...), so that a
+    machine whose speed drifts during the run slows all of them alike.
+    `extra`: (label, setup) pairs of further setups of ours, e.g. an
+    earlier build to compare with. Returns the payload's (files, bytes) and
+    [(label, [seconds per round], (files, bytes) installed or None)]."""
     work = bp.WORK_DIR
     ours = os.path.join(work, "ours.exe")
     nsis = os.path.join(work, "nsis-zlib.exe")
-    for f in (ours, nsis):
+    for f in [ours, nsis] + [path for _, path in extra]:
         if not os.path.exists(f):
             sys.exit("%s missing: run bench/build_vs_nsis.py first" % f)
     payload, files, total = bp.stage_payload()
-    print("payload: %d files, %d bytes (%.1f MiB)" % (files, total, total / 1048576.0))
 
     with harness.Prefix("bench_install") as prefix:
-        prefix.put_file(ours, r"C:\bench\ours.exe")
         prefix.put_file(nsis, r"C:\bench\nsis-zlib.exe")
         shutil.copytree(payload, prefix.unix_path(SOURCE_COPY))
 
-        def clear(folder):
-            shutil.rmtree(prefix.unix_path(folder), ignore_errors=True)
+        # Started as NSIS is, by `wine program switch`: the harness's
+        # launcher (which answers dialog boxes) would add its own process
+        # and its polling to our time only.
+        def ours_run(path, number):
+            exe = prefix.put_file(path, r"C:\bench\ours%d.exe" % number)
+            return lambda: prefix.run(exe, ["/a"], timeout=1800)
 
         runs = [
-            ("wine start-up (cmd /c exit)", None,
-             lambda: prefix.run("cmd", ["/c", "exit"], timeout=600)),
-            ("plain copy (xcopy /E)", COPY_DIR,
+            (START_LABEL, None, lambda: prefix.run("cmd", ["/c", "exit"], timeout=600)),
+            (COPY_LABEL, COPY_DIR,
              lambda: prefix.run("cmd", ["/c", "xcopy", SOURCE_COPY, COPY_DIR, "/E", "/I", "/Q", "/Y"],
                                 timeout=1800)),
-            ("ours (/a)", OURS_DIR,
-             lambda: prefix.launch(r'"C:\bench\ours.exe" /a', timeout=1800)),
-            ("NSIS zlib (/S)", NSIS_DIR,
+            (OURS_LABEL, OURS_DIR, ours_run(ours, 0)),
+            (NSIS_LABEL, NSIS_DIR,
              lambda: prefix.run(r"C:\bench\nsis-zlib.exe", ["/S", "/D=" + NSIS_DIR], timeout=1800)),
         ]
-        results = []
-        for label, folder, start in runs:
-            best = None
-            for _ in range(max(1, args.rounds)):
+        for number, (label, path) in enumerate(extra, 1):
+            runs.append((label, OURS_DIR, ours_run(path, number)))
+        times = {label: [] for label, _, _ in runs}
+        got = {}
+        for _ in range(max(1, rounds)):
+            for label, folder, start in runs:
                 if folder:
-                    clear(folder)
-                secs = timed_run(prefix, label, start)
-                best = secs if best is None else min(best, secs)
-            got = tree_stats(prefix.unix_path(folder)) if folder else None
-            results.append((label, best, got))
+                    shutil.rmtree(prefix.unix_path(folder), ignore_errors=True)
+                times[label].append(timed_run(prefix, label, start))
+                if folder:
+                    got[label] = tree_stats(prefix.unix_path(folder))
+    return (files, total), [(label, times[label], got.get(label)) for label, _, _ in runs]
 
-    base = results[0][1]
-    times = {label: secs for label, secs, _ in results}
-    print("\n%-30s %9s %12s %8s %14s" % ("run", "seconds", "minus start", "files", "bytes"))
+
+def report(payload, results, stub=None):
+    """Prints the table and the ratios; returns {label: median seconds}."""
+    files, total = payload
+    print("payload: %d files, %d bytes (%.1f MiB)" % (files, total, total / 1048576.0))
+    medians = {label: statistics.median(secs) for label, secs, _ in results}
+    base = medians[START_LABEL]
+    print("\n%-30s %9s %12s %8s %14s   %s" % ("run (median)", "seconds", "minus start", "files", "bytes",
+                                              "every round"))
     for label, secs, got in results:
+        rounds = " ".join("%.2f" % t for t in secs)
         if got is None:
-            print("%-30s %9.2f" % (label, secs))
+            print("%-30s %9.2f %12s %8s %14s   %s" % (label, medians[label], "", "", "", rounds))
             continue
         mark = "" if got == (files, total) else "   <- not the whole payload (%d of %d files)" % (got[0], files)
-        print("%-30s %9.2f %12.2f %8d %14d%s" % (label, secs, secs - base, got[0], got[1], mark))
-    ours_t, nsis_t, copy_t = times["ours (/a)"], times["NSIS zlib (/S)"], times["plain copy (xcopy /E)"]
-    complete = results[2][2] == (files, total)
-    print("\nours / NSIS: %.3f (target <= 0.7)%s" % (ours_t / nsis_t, "" if complete else
-          "  [our setup did not install the whole payload: the figure is not meaningful yet]"))
-    print("ours / plain copy: %.3f   NSIS / plain copy: %.3f" % (ours_t / copy_t, nsis_t / copy_t))
+        print("%-30s %9.2f %12.2f %8d %14d   %s%s" % (label, medians[label], medians[label] - base, got[0],
+                                                      got[1], rounds, mark))
+    ours_t, nsis_t, copy_t = medians[OURS_LABEL], medians[NSIS_LABEL], medians[COPY_LABEL]
+    rounds = dict((label, secs) for label, secs, _ in results)
+
+    def paired(a, b):
+        # The ratio within each round, where both ran on the same machine state.
+        return statistics.median(x / y for x, y in zip(rounds[a], rounds[b]))
+
+    complete = dict((label, got) for label, _, got in results)[OURS_LABEL] == (files, total)
+    print("\nratios of the medians (median of the ratios within each round in brackets)")
+    print("ours / NSIS: %.3f [%.3f] (target <= 0.7)%s" % (ours_t / nsis_t, paired(OURS_LABEL, NSIS_LABEL),
+          "" if complete else "  [our setup did not install the whole payload: the figure is not meaningful yet]"))
+    print("ours / plain copy: %.3f [%.3f] (target <= 1)   NSIS / plain copy: %.3f [%.3f]"
+          % (ours_t / copy_t, paired(OURS_LABEL, COPY_LABEL), nsis_t / copy_t, paired(NSIS_LABEL, COPY_LABEL)))
+    for label, _, _ in results[4:]:
+        print("%s / NSIS: %.3f [%.3f]   / ours: %.3f [%.3f]" % (label, medians[label] / nsis_t,
+              paired(label, NSIS_LABEL), medians[label] / ours_t, paired(label, OURS_LABEL)))
     nsis_stub = bp.nsis_stub()
-    if args.stub and os.path.exists(args.stub) and nsis_stub:
-        a, b = os.path.getsize(args.stub), os.path.getsize(nsis_stub)
-        print("stub: ours %d bytes (%s), NSIS %d bytes (%s): %.2fx" % (a, args.stub, b, nsis_stub, a / float(b)))
+    if stub and os.path.exists(stub) and nsis_stub:
+        a, b = os.path.getsize(stub), os.path.getsize(nsis_stub)
+        print("stub: ours %d bytes (%s), NSIS %d bytes (%s): %.2fx" % (a, stub, b, nsis_stub, a / float(b)))
+    return medians
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--rounds", type=int, default=3, help="rounds of all tools in turn; the median counts")
+    ap.add_argument("--stub", default=bp.find_stub())
+    ap.add_argument("--also", action="append", default=[], metavar="LABEL=SETUP",
+                    help="a further setup of ours to time in the same rounds (e.g. an earlier build)")
+    args = ap.parse_args()
+    extra = []
+    for item in args.also:
+        label, _, path = item.partition("=")
+        if not path:
+            sys.exit("--also wants LABEL=SETUP")
+        extra.append((label, os.path.abspath(path)))
+    payload, results = measure(args.rounds, extra)
+    report(payload, results, args.stub)
 
 
 if __name__ == "__main__":

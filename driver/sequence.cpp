@@ -201,7 +201,8 @@ void wireInstallerServices() {
   dataAreaUi.restartPhaseTimer = restartTimer;
   dataAreaUi.waitPhaseDelay = waitDelay;
   dataAreaUi.askOkCancel = askOkCancel;
-  dataAreaUi.pumpMessages = [] { PumpMessages(); };
+  dataAreaUi.pumpMessages = PumpMessagesNowAndThen;
+  dataAreaUi.showPendingStatus = ShowPendingProgressStatus;
 }
 
 void runInstallationPhases() {

@@ -215,10 +215,15 @@ bool DiskFile::Flush() {
 
 bool DiskFile::SetLastWriteTime(const DateTime& localTime) {
   if (handle == 0) return fail("File not open");
+  if (wroteData) Flush();
+  return SetLastWriteTimeOfWritten(localTime);
+}
+
+bool DiskFile::SetLastWriteTimeOfWritten(const DateTime& localTime) {
+  if (handle == 0) return fail("File not open");
   plat::FileTime local, utc;
   local.ticks = FileTicksFromDateTime(localTime);
   if (!plat::localFileTimeToFileTime(local, &utc)) return fail(SystemErrorText(plat::getLastError()));
-  if (wroteData) Flush();
   if (!plat::setFileTime(handle, nullptr, nullptr, &utc)) return fail(SystemErrorText(plat::getLastError()));
   return true;
 }

@@ -77,6 +77,12 @@ class DiskFile {
   // again. A handle that wrote nothing has nothing of its own to flush, and
   // a flush is a full disk sync, the slowest step of an installation.
   bool SetLastWriteTime(const DateTime& localTime);
+  // The same for a handle that has just written the whole file, without
+  // the flush: writes are done when they return, and a time set on the
+  // handle is the file's from then on (neither its close nor the cache
+  // writing the pages out later moves it again), so the file gets the
+  // right time without a full disk sync for each file of an installation.
+  bool SetLastWriteTimeOfWritten(const DateTime& localTime);
 
   plat::Handle handle = 0;
   std::string path;  // the name actually opened

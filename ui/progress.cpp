@@ -83,9 +83,38 @@ void PlaceProgressWindow(plat::WindowHandle window, int position, bool useWorkAr
     plat::moveWindow(window, left, top, width, height, true);
 }
 
+namespace {
+
+// The file line held back by the throttle, and when a file line was last shown.
+std::string pendingStatus;
+bool statusPending = false;
+bool fileStatusShown = false;
+std::uint32_t fileStatusTick = 0;
+
+}  // namespace
+
 void SetProgressStatus(const std::string& text) {
+  statusPending = false;
+  fileStatusShown = false;
   if (progressWindow != 0) plat::setDlgItemText(progressWindow, IDC_STATUS, text);
   PumpMessages();
+}
+
+void SetProgressFileStatus(const std::string& text) {
+  const std::uint32_t now = plat::getTickCount();
+  if (fileStatusShown && now - fileStatusTick < kFileStatusInterval) {
+    pendingStatus = text;
+    statusPending = true;
+    return;
+  }
+  SetProgressStatus(text);
+  fileStatusShown = true;
+  fileStatusTick = now;
+}
+
+void ShowPendingProgressStatus() {
+  if (!statusPending) return;
+  SetProgressStatus(pendingStatus);
 }
 
 void SetProgressStatusf(const char* format, ...) {
@@ -114,4 +143,20 @@ void WaitPhaseDelay(int milliseconds) {
   }
 }
 
-bool PumpMessages(int limit) { return plat::dispatchPendingMessages(limit); }
+namespace {
+
+bool pumped = false;  // since the start, so the first look is never skipped
+std::uint32_t lastPump = 0;
+
+}  // namespace
+
+bool PumpMessages(int limit) {
+  pumped = true;
+  lastPump = plat::getTickCount();
+  return plat::dispatchPendingMessages(limit);
+}
+
+void PumpMessagesNowAndThen() {
+  if (pumped && plat::getTickCount() - lastPump < kPumpInterval) return;
+  PumpMessages();
+}

@@ -1,6 +1,7 @@
 // The progress window and the phase timer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/types.h"
@@ -18,6 +19,16 @@ void DestroyProgressWindow();
 void PlaceProgressWindow(plat::WindowHandle window, int position, bool useWorkArea);
 // Shows `text` as the status line, as it stands.
 void SetProgressStatus(const std::string& text);
+// The status line for one file of many. Repainting it for every file cost
+// more than writing the small files themselves, and nobody reads fifty
+// names a second: a line that comes within kFileStatusInterval of the last
+// one shown is held instead, and shown by ShowPendingProgressStatus unless
+// another status line replaces it first. The messages are left to the
+// caller's loop, which dispatches them for every file anyway.
+constexpr std::uint32_t kFileStatusInterval = 50;  // milliseconds: 20 lines a second
+void SetProgressFileStatus(const std::string& text);
+// Shows the file line held last, so the last file's name is always shown.
+void ShowPendingProgressStatus();
 // printf-style status line, for formats of the program's own.
 void SetProgressStatusf(const char* format, ...)
 #if defined(__GNUC__)
@@ -33,3 +44,11 @@ void WaitPhaseDelay(int milliseconds);
 // Dispatches the waiting messages (at most `limit` when it is not negative);
 // true when a destroy or quit message went by.
 bool PumpMessages(int limit = -1);
+// PumpMessages for a loop over many small units of work (the files of an
+// extraction): under Wine every look at the message queue is a round trip
+// to the server and to the X display, which for small files cost more than
+// writing them. Within kPumpInterval of the last look the messages wait;
+// the window still answers at least 50 times a second, sooner than a
+// person notices.
+constexpr std::uint32_t kPumpInterval = 20;  // milliseconds
+void PumpMessagesNowAndThen();

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "platform/thread.h"
 #include "tests/shared/file_fixture.h"
 
 using namespace plat;
@@ -204,6 +205,40 @@ struct FindCase {
   const char* pattern;
   std::vector<std::string> names;
 };
+
+// Installed files get their time from the handle that wrote them, without
+// a flush: the time set must be the one that stays once the handle closes,
+// with no write after it moving it again.
+TEST_F(PlatformCalls, TimeSetOnTheWritingHandleStaysAfterClose) {
+  FileTime when;
+  when.ticks = 132000000000000000ull;  // a whole second in 2019
+  const std::string data(300000, 'x');
+  Handle h = createFile(at("timed.bin"), kGenericRead | kGenericWrite, 0, kCreateNew, kAttrNormal);
+  ASSERT_NE(h, kInvalidHandle);
+  std::uint32_t n = 0;
+  ASSERT_TRUE(writeFile(h, data.data(), static_cast<std::uint32_t>(data.size()), &n));
+  ASSERT_TRUE(setFileTime(h, nullptr, nullptr, &when));
+  closeHandle(h);
+  FindData found;
+  Handle search = findFirstFile(at("timed.bin"), &found);
+  ASSERT_NE(search, kInvalidHandle);
+  findClose(search);
+  EXPECT_EQ(found.lastWriteTime.ticks, when.ticks);
+  EXPECT_EQ(found.sizeLow, data.size());
+}
+
+namespace {
+void addOne(void* counter) { ++*static_cast<int*>(counter); }
+}  // namespace
+
+TEST_F(PlatformCalls, WorkerThreadRunsAndIsJoined) {
+  int counter = 0;
+  Handle worker = startThread(addOne, &counter);
+  ASSERT_NE(worker, 0u);
+  joinThread(worker);
+  EXPECT_EQ(counter, 1);
+  joinThread(0);  // nothing to wait for
+}
 
 TEST_F(PlatformCalls, FindWildcards) {
   for (const char* f : {"a.txt", "b.TXT", "readme", "data.tar.gz", "ab"}) make(f);

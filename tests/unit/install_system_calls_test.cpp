@@ -203,7 +203,11 @@ TEST_F(InstallSystemCalls, AFolderThatCouldNotBeMadeIsTriedAgainForTheNextFile) 
 // --- Progress ----------------------------------------------------------------------
 
 std::vector<int>* positions = nullptr;
-bool acceptFile(const FileRecord&, const FileTarget&) { return true; }
+int filesHandedOver = 0;
+bool acceptFile(const FileRecord&, const FileTarget&) {
+  ++filesHandedOver;
+  return true;
+}
 
 TEST_F(InstallSystemCalls, TheBarMovesOncePerPercentageOverManyFiles) {
   std::vector<builder::InputFile> files(1000);
@@ -221,6 +225,10 @@ TEST_F(InstallSystemCalls, TheBarMovesOncePerPercentageOverManyFiles) {
   positions = &seen;
   dataAreaUi = DataAreaUi();
   dataAreaUi.setProgressPosition = [](int percent) { positions->push_back(percent); };
+  // The throttled file line is brought up to date once, after the last file.
+  static std::vector<int> pendingShownAfter;
+  pendingShownAfter.clear();
+  dataAreaUi.showPendingStatus = [] { pendingShownAfter.push_back(filesHandedOver); };
   AssembledDataArea area;
   area.view = reinterpret_cast<const std::uint8_t*>(built.bytes.data());
   area.size = static_cast<std::int32_t>(built.bytes.size());
@@ -233,11 +241,14 @@ TEST_F(InstallSystemCalls, TheBarMovesOncePerPercentageOverManyFiles) {
   // Twice: the second extraction starts the bar from the beginning again.
   for (int round = 0; round < 2; ++round) {
     seen.clear();
+    filesHandedOver = 0;
     ASSERT_EQ(extractFilesFrom(area, context), 0);
+    EXPECT_EQ(pendingShownAfter.back(), 1000);
     std::vector<int> expected;
     for (int p = 28; p <= 28 + (999 * 62) / 1000; ++p) expected.push_back(p);
     EXPECT_EQ(seen, expected);
   }
+  EXPECT_EQ(pendingShownAfter.size(), 2u);
   dataAreaUi = DataAreaUi();
 }
 

@@ -92,6 +92,66 @@ TEST_F(ProgressTest, StatusAndPositionReachTheWindowAndPump) {
   EXPECT_EQ(fake::pumpCount(), before + 3);
 }
 
+// File lines come faster than anyone reads them: within the interval only
+// the first is shown, the last one held is shown at the end, and any other
+// status line replaces a held one. The time between lines decides, not
+// their number.
+TEST_F(ProgressTest, FileLinesAreThrottledAndTheLastOneIsShown) {
+  CreateProgressWindow();
+  SetProgressStatus("phase");
+  SetProgressFileStatus("a >>> C:\\App\\a");
+  EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "a >>> C:\\App\\a");
+  const int pumped = fake::pumpCount();
+  SetProgressFileStatus("b >>> C:\\App\\b");
+  SetProgressFileStatus("c >>> C:\\App\\c");
+  EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "a >>> C:\\App\\a");
+  EXPECT_EQ(fake::pumpCount(), pumped);  // a held line leaves the messages to the caller's loop
+  fake::advanceClock(kFileStatusInterval - 1);
+  SetProgressFileStatus("d >>> C:\\App\\d");
+  EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "a >>> C:\\App\\a");
+  fake::advanceClock(1);
+  SetProgressFileStatus("e >>> C:\\App\\e");
+  EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "e >>> C:\\App\\e");
+  SetProgressFileStatus("f >>> C:\\App\\f");
+  ShowPendingProgressStatus();
+  EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "f >>> C:\\App\\f");
+  ShowPendingProgressStatus();  // nothing held any more
+  EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "f >>> C:\\App\\f");
+
+  // Another status line (a chunk being unpacked) drops the held file line,
+  // and the next file line after it is shown at once.
+  SetProgressFileStatus("g >>> C:\\App\\g");
+  SetProgressStatus("en29");
+  ShowPendingProgressStatus();
+  EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "en29");
+  SetProgressFileStatus("h >>> C:\\App\\h");
+  EXPECT_EQ(fake::itemText(progressWindow, IDC_STATUS), "h >>> C:\\App\\h");
+}
+
+// Between the files of an extraction the queue is looked at no more often
+// than every kPumpInterval; any other look counts too.
+TEST_F(ProgressTest, ExtractionLooksAtTheQueueNowAndThen) {
+  CreateProgressWindow();
+  PumpMessages();
+  const int before = fake::pumpCount();
+  PumpMessagesNowAndThen();
+  EXPECT_EQ(fake::pumpCount(), before);  // the queue was looked at just now
+  fake::advanceClock(kPumpInterval);
+  PumpMessagesNowAndThen();
+  EXPECT_EQ(fake::pumpCount(), before + 1);
+  PumpMessagesNowAndThen();
+  fake::advanceClock(kPumpInterval - 1);
+  PumpMessagesNowAndThen();
+  EXPECT_EQ(fake::pumpCount(), before + 1);
+  SetProgressPosition(50);  // pumps, and restarts the interval
+  fake::advanceClock(kPumpInterval - 1);
+  PumpMessagesNowAndThen();
+  EXPECT_EQ(fake::pumpCount(), before + 2);
+  fake::advanceClock(1);
+  PumpMessagesNowAndThen();
+  EXPECT_EQ(fake::pumpCount(), before + 3);
+}
+
 TEST_F(ProgressTest, FileSearchDispatchesAtMost100WaitingMessages) {
   fake::putFile("C:\\App\\a.txt", "a");
   static int delivered = 0;

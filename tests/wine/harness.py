@@ -136,8 +136,28 @@ def _wait_wineserver(env, timeout):
         return False
 
 
+# A minimal window manager configuration of our own, so that nothing of the
+# machine's or the user's openbox setup (menus, themes, autostart) comes in.
+_OPENBOX_CONFIG = ('<?xml version="1.0"?>\n'
+                   '<openbox_config xmlns="http://openbox.org/3.4/rc"></openbox_config>\n')
+
+
+def _stop_group(process):
+    if process and process.poll() is None:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+
 class Display:
-    """An Xvfb server of our own on a free display number."""
+    """An Xvfb server of our own on a free display number, with a window
+    manager (openbox) in it as every real desktop has one: without one, Wine
+    waits about a second for each window it hides or destroys to be
+    withdrawn, which made every run with a window seconds slower than on a
+    desktop. Both are started and stopped together."""
 
     def __init__(self, width=1024, height=768):
         read_fd, write_fd = os.pipe()
@@ -155,20 +175,50 @@ class Display:
                 if not chunk:
                     break
                 number += chunk
+        self.window_manager = None
+        self._wm_dir = None
         if not number.strip():
             self.close()
             raise HarnessError("Xvfb did not start")
         self.name = ":" + number.decode().strip()
+        try:
+            self._start_window_manager()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_window_manager(self):
+        if not shutil.which("openbox"):
+            raise HarnessError("openbox not found (scripts/install-deps.sh installs it)")
+        self._wm_dir = tempfile.mkdtemp(prefix="vorlune-openbox-")
+        config = os.path.join(self._wm_dir, "rc.xml")
+        with open(config, "w") as f:
+            f.write(_OPENBOX_CONFIG)
+        ready = os.path.join(self._wm_dir, "ready")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.name, "HOME": self._wm_dir,
+               "XDG_CONFIG_HOME": os.path.join(self._wm_dir, "config"),
+               "XDG_CACHE_HOME": os.path.join(self._wm_dir, "cache"),
+               "XDG_DATA_HOME": os.path.join(self._wm_dir, "data")}
+        # --startup runs once openbox manages the screen: from then on a
+        # window that is mapped or withdrawn gets its answer.
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable", "--config-file", config, "--startup", "touch " + ready],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_parent)
+        deadline = time.time() + 30
+        while not os.path.exists(ready):
+            if self.window_manager.poll() is not None or time.time() > deadline:
+                raise HarnessError("openbox did not start on %s" % self.name)
+            time.sleep(0.02)
 
     def close(self):
-        if self.process and self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
+        _stop_group(self.window_manager)
+        self.window_manager = None
+        _stop_group(self.process)
         self.process = None
+        if self._wm_dir:
+            shutil.rmtree(self._wm_dir, ignore_errors=True)
+            self._wm_dir = None
 
 
 def _prepare_template(path, arch):
