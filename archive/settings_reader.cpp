@@ -1,6 +1,7 @@
 #include "archive/settings_reader.h"
 
 #include <cstring>
+#include <new>
 
 #include "archive/checksum.h"
 #include "sg_core/paths.h"
@@ -258,8 +259,10 @@ bool isBlankText(const std::string& text) {
 }
 
 int readSettings(SettingsStream* stream, const SettingsReadContext& context, Settings* out) {
-  *out = Settings();
-  Settings& s = *out;
+  // Reset in place: assigning a fresh record expands to a move of every one
+  // of its texts and lists (several kilobytes of code for one statement).
+  out->~Settings();
+  Settings& s = *new (out) Settings();
   FieldReader in{stream};
   ReadActions actions(context, out);
 

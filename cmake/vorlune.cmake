@@ -59,8 +59,10 @@ option(VORLUNE_STUB_LTO "Link the stub with link-time optimisation" ON)
 # Windows guarantees threads and callbacks a stack aligned to 4 bytes only,
 # and the code uses no SSE, so keeping 16 bytes just costs the adjustments
 # (1 KB); functions called from one place stay out of line (5 KB smaller:
-# inlined into the large sequence functions they cost more than the call).
-set(VORLUNE_STUB_CODE_FLAGS -mpreferred-stack-boundary=2 -fno-inline-functions-called-once)
+# inlined into the large sequence functions they cost more than the call);
+# -Oz after the general -Os (2 KB smaller: shorter instruction choices; the
+# loops that set an installation's pace, unpack and checksum, keep -O2).
+set(VORLUNE_STUB_CODE_FLAGS -mpreferred-stack-boundary=2 -fno-inline-functions-called-once -Oz)
 
 # The installer's own code never throws (results are truth values and error
 # numbers; running out of memory is reported by the allocation handler), so

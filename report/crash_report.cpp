@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "report/crash_report.h"
+#include "sg_core/stable_order.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ std::string osVersionText() {
 void buildCrashReport(const CrashRecord& record, std::string& text) {
   CrashFacts facts;
   facts.modules = listModules();
-  std::stable_sort(facts.modules.begin(), facts.modules.end(),
-                   [](const ProcessModule& a, const ProcessModule& b) { return a.base < b.base; });
+  StableSortByKey(facts.modules, [](const ProcessModule& module) { return module.base; });
   facts.threadId = plat::getCurrentThreadId();
   facts.mainThreadId = mainThreadId;
   facts.osVersion = osVersionText();

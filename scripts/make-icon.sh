@@ -1,6 +1,6 @@
 #!/bin/sh
 # Draws the installer's icon (resources/vorlune.ico: 16 and 32 pixels, the sizes the shell shows for a setup)
-# with ImageMagick: a blue tile with a white V over an orange arrow pointing
+# with ImageMagick (then scripts/write-palette-icon.py): a blue tile with a white V over an orange arrow pointing
 # into a tray. Run it again after changing the drawing; the .ico is kept in
 # the tree so that builds do not need ImageMagick.
 set -eu
@@ -14,8 +14,9 @@ convert -size 256x256 xc:none \
   -stroke none -fill '#f29a2e' -draw 'polygon 98,132 158,132 158,170 190,170 128,222 66,170 98,170' \
   -fill white -draw 'rectangle 40,228 216,238' \
   "$tmp/icon.png"
+# Written as 8-bit palette images (scripts/write-palette-icon.py): a third of
+# the bytes of 32-bit ones in every setup and uninstaller.
 for size in 16 32; do
-  convert "$tmp/icon.png" -resize ${size}x${size} "$tmp/icon-$size.png"
+  convert "$tmp/icon.png" -resize ${size}x${size} -depth 8 "rgba:$tmp/icon-$size.raw"
 done
-convert "$tmp/icon-16.png" "$tmp/icon-32.png" resources/vorlune.ico
-echo "wrote resources/vorlune.ico"
+python3 scripts/write-palette-icon.py resources/vorlune.ico "16:$tmp/icon-16.raw" "32:$tmp/icon-32.raw"

@@ -4,7 +4,9 @@
 The picture is our own drawing: a night-to-dawn sky, a low sun with rings,
 a few stars and two rolling hills. It is written as an 8-bit bitmap with
 run-length compression (BI_RLE8), which keeps the installer small: the
-program converts it to 24 bits when it loads it.
+program converts it to 24 bits when it loads it. The palette holds only the
+colours the drawing uses (the header's colour count says how many), not all
+256 entries an 8-bit bitmap may have.
 
 Usage: make-side-picture.py [output.bmp]   (default resources/side_picture.bmp)
 """
@@ -27,8 +29,7 @@ def mix(a, b, t):
 
 def palette():
     colours = [mix(SKY_TOP, SKY_BOTTOM, i / (SKY_LEVELS - 1)) for i in range(SKY_LEVELS)]
-    colours += SUN_RINGS + [STAR] + HILLS
-    return colours + [(0, 0, 0)] * (256 - len(colours))
+    return colours + SUN_RINGS + [STAR] + HILLS
 
 
 SUN_BASE = SKY_LEVELS
@@ -75,7 +76,7 @@ def rle8_rows():
 def bmp():
     pixels = rle8_rows()
     colours = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette())
-    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 8, 1, len(pixels), 2835, 2835, 256, 0)
+    info = struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 8, 1, len(pixels), 2835, 2835, len(palette()), 0)
     offset = 14 + len(info) + len(colours)
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
     return header + info + colours + pixels

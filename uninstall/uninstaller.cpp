@@ -2,7 +2,6 @@
 // record and its Uninstall.DAT, undone in a fixed order.
 #include "uninstall/uninstaller.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "actions/batch.h"
@@ -29,6 +28,7 @@
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
 #include "sg_core/remove_rename.h"
+#include "sg_core/stable_order.h"
 #include "ui/background_window.h"
 #include "ui/pages.h"
 #include "ui/progress.h"
@@ -173,8 +173,7 @@ void removeThumbnailCache(const std::string& folder) {
 // reached. A folder that has become a link is removed as the link (the
 // folder it leads to is never entered).
 void removeFolders(Run& run) {
-  std::stable_sort(run.folders.begin(), run.folders.end(),
-                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  StableSortByKey(run.folders, [](const std::string& folder) { return -static_cast<std::int64_t>(folder.size()); });
   for (const std::string& listed : run.folders) {
     std::string folder = listed;
     SetProgressStatus(folder);
