@@ -68,6 +68,10 @@ constexpr std::uint32_t kWord2NoUninstallOnRemovable = 0x1000000;
 constexpr std::uint32_t kWord2OfferShowLog = 0x2000000;
 constexpr std::uint32_t kWord2BindPrograms = 0x4000000;
 constexpr std::uint32_t kWord2LogStartMenuLink = 0x8000000;
+// A cancelled or failed installation undoes what it did. Stubs that do not
+// know the bit never test it: setups built with it still install there,
+// keeping what was done as before.
+constexpr std::uint32_t kWord2RollBack = 0x10000000;
 
 // One named bit. `word` is 1 or 2 for the flag words; 0 for a bit of the
 // excluded-systems mask.
@@ -148,6 +152,7 @@ constexpr FlagBit kProductFlagTable[] = {
     {2, kWord2OfferShowLog, "OfferShowLog", "the summary page offers to show the log"},
     {2, kWord2BindPrograms, "BindPrograms", "every written program file is bound"},
     {2, kWord2LogStartMenuLink, "LogStartMenuLink", "start-menu shortcut to Install.LOG"},
+    {2, kWord2RollBack, "RollBack", "a cancelled or failed installation undoes its changes"},
 };
 constexpr std::size_t kProductFlagCount = sizeof(kProductFlagTable) / sizeof(kProductFlagTable[0]);
 

@@ -11,13 +11,15 @@ namespace builder {
 namespace {
 
 // What a project gets unless it says otherwise: packed, checked data, a
-// progress window and a folder page, the usual setup a vendor expects.
+// progress window, a folder page and a rollback of a cancelled or failed
+// installation, the usual setup a vendor expects.
 void applyDefaults(Project* project) {
   ProductFlags& f = project->settings.ProductFlags;
   f.setWord1(kWord1PackedData, true);
   f.setWord1(kWord1ShowFolderPage, true);
   f.setWord2(kWord2TestDataChecksums, true);
   f.setWord2(kWord2ShowProgressWindow, true);
+  f.setWord2(kWord2RollBack, true);
   project->settings.VolumeSequence = 1;
 }
 
