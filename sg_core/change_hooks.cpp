@@ -1,5 +1,7 @@
 #include "sg_core/change_hooks.h"
 
+#include "platform/files.h"
+
 FileChangeHooks fileChangeHooks;
 
 void NoteFileCreation(const std::string& path) {
@@ -28,4 +30,13 @@ void NoteFolderCreation(const std::string& path) {
 
 void NoteRestartOperation() {
   if (fileChangeHooks.willScheduleAtRestart) fileChangeHooks.willScheduleAtRestart();
+}
+
+bool NoteFileWrite(const std::string& path, bool keepsContent) {
+  if (!fileChangeHooks.willChange) return true;
+  if (plat::getFileAttributes(path) == plat::kInvalidAttributes) {
+    NoteFileCreation(path);
+    return true;
+  }
+  return NoteFileChange(path, keepsContent);
 }

@@ -36,6 +36,11 @@ struct FileChangeHooks {
 };
 extern FileChangeHooks fileChangeHooks;
 
+// For writers outside the file layer (the shell's link object, the profile
+// functions): announces the file as made or changed, whichever it is; false
+// when the change is refused.
+bool NoteFileWrite(const std::string& path, bool keepsContent);
+
 // The hooks' calls, each a no-op (or "go ahead") when its hook is unset.
 void NoteFileCreation(const std::string& path);
 bool NoteFileChange(const std::string& path, bool keepsContent);
