@@ -224,6 +224,8 @@ void JournalFirewallRule(const std::string& line) {
   if (RollbackActive()) journal(entryFor(JournalEntry::kFirewall, line));
 }
 
+void AbandonJournal() { forgetRun(); }
+
 void CommitInstallation() {
   if (!RollbackActive()) return;
   JournalEntry done;

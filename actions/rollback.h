@@ -25,6 +25,10 @@ bool RollbackActive();
 void JournalFontResource(const std::string& fileName);
 void JournalFirewallRule(const std::string& line);
 
+// Stops journaling without undoing or committing anything: the journal
+// stays as a process that dies leaves it.
+void AbandonJournal();
+
 // The installation is complete: the journal is marked done, the kept
 // earlier files are deleted and the journal goes.
 void CommitInstallation();
