@@ -94,7 +94,9 @@ FileError DiskFile::Open(const std::string& name, std::uint32_t mode, std::uint3
   }
 
   if (tempKind && !path.empty()) NoteFileCreation(path);
-  const Announced announced = writeAllowed && !tempKind ? announceWrite(path, creation) : Announced::kNothing;
+  // An open that only tests whether it works changes nothing.
+  const bool changes = writeAllowed && !tempKind && !(mode & kModeCloseAfterOpen);
+  const Announced announced = changes ? announceWrite(path, creation) : Announced::kNothing;
   if (announced == Announced::kRefused) {
     plat::setLastError(plat::kErrorSharingViolation);
     failureText = FileErrorText(kFileLocked);

@@ -216,7 +216,9 @@ bool MoveOverFile(const std::string& source, const std::string& target) {
     return false;
   }
   const bool earlier = plat::getFileAttributes(target) != plat::kInvalidAttributes;
-  if (earlier && !NoteFileChange(target, false)) {
+  // A file another program holds cannot be kept for an undo either: it gets
+  // the same half second to be let go as the replacement below gives it.
+  if (earlier && !NoteFileChange(target, false) && (FileIsLocked(target) || !NoteFileChange(target, false))) {
     plat::setLastError(plat::kErrorSharingViolation);
     return false;
   }
