@@ -23,6 +23,8 @@ std::string journalPath;
 // change to them changes only what this run made.
 std::set<std::string> keptFiles;
 std::set<std::string> keptAttributes;
+// Paths (lower case) of the files this run made where there were none.
+std::set<std::string> createdFiles;
 std::set<std::string> notedRegistry;
 // The entries of this run that kept an earlier file, by path, for a change
 // that failed after all.
@@ -87,7 +89,9 @@ bool keepEarlierFile(const std::string& path, bool keepsContent, bool toRecycleB
 }
 
 void willCreate(const std::string& path) {
-  if (keep(path)) journal(entryFor(JournalEntry::kFile, path));
+  if (!keep(path)) return;
+  createdFiles.insert(lower(path));
+  journal(entryFor(JournalEntry::kFile, path));
 }
 
 bool willChange(const std::string& path, bool keepsContent) {
@@ -179,6 +183,7 @@ void forgetRun() {
   CloseJournal();
   keptFiles.clear();
   keptAttributes.clear();
+  createdFiles.clear();
   notedRegistry.clear();
   keptCopies.clear();
 }
@@ -222,6 +227,11 @@ void JournalFontResource(const std::string& fileName) {
 
 void JournalFirewallRule(const std::string& line) {
   if (RollbackActive()) journal(entryFor(JournalEntry::kFirewall, line));
+}
+
+void JournalComponentRegistration(const std::string& path, bool typeLibrary) {
+  if (RollbackActive() && createdFiles.count(lower(path)))
+    journal(entryFor(typeLibrary ? JournalEntry::kTypeLibrary : JournalEntry::kComServer, path));
 }
 
 void AbandonJournal() { forgetRun(); }

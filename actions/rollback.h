@@ -24,6 +24,10 @@ bool RollbackActive();
 // line about to be added.
 void JournalFontResource(const std::string& fileName);
 void JournalFirewallRule(const std::string& line);
+// A COM server or type library about to be registered. Only one this run
+// brought (the file was not there before) is unregistered by the undo: an
+// earlier file's registration is the earlier installation's.
+void JournalComponentRegistration(const std::string& path, bool typeLibrary);
 
 // Stops journaling without undoing or committing anything: the journal
 // stays as a process that dies leaves it.

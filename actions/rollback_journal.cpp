@@ -20,7 +20,8 @@ struct KindName {
 constexpr KindName kKindNames[] = {
     {JournalEntry::kFile, "file"},        {JournalEntry::kAside, "aside"},   {JournalEntry::kCopy, "copy"},
     {JournalEntry::kAttributes, "attrs"}, {JournalEntry::kFolder, "folder"}, {JournalEntry::kFont, "font"},
-    {JournalEntry::kFirewall, "firewall"}, {JournalEntry::kDone, "done"},
+    {JournalEntry::kFirewall, "firewall"}, {JournalEntry::kComServer, "com"},  {JournalEntry::kTypeLibrary, "typelib"},
+    {JournalEntry::kDone, "done"},
 };
 
 std::vector<std::string> fields(const std::string& line) {

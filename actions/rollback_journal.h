@@ -13,6 +13,8 @@
 //   folder x<path>               a folder this run made
 //   font x<file>                 a font resource this run loaded
 //   firewall x<line>             a firewall rule line this run added
+//   com x<path>, typelib x<path> a COM server or type library this run
+//                                brought and registered
 //   value ... / key ...          the registry lines of uninstall/registry_changes.h
 //   done                         the installation finished: keep everything
 // A last line without its line break was cut off by a crash; the change it
@@ -24,7 +26,9 @@
 #include <vector>
 
 struct JournalEntry {
-  enum Kind { kNone, kFile, kAside, kCopy, kAttributes, kFolder, kFont, kFirewall, kRegistry, kDone };
+  enum Kind {
+    kNone, kFile, kAside, kCopy, kAttributes, kFolder, kFont, kFirewall, kComServer, kTypeLibrary, kRegistry, kDone
+  };
   Kind kind = kNone;
   std::string path;  // the file, folder, font file or firewall line
   std::string copy;  // kAside, kCopy

@@ -7,10 +7,12 @@
 // folder of ours that has) is left alone, since what it leads to is not ours.
 #include <vector>
 
+#include "actions/type_libraries.h"
 #include "actions/fonts.h"
 #include "actions/rollback.h"
 #include "actions/rollback_journal.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "report/install_log.h"
 #include "sg_core/file_tests.h"
 #include "sg_core/folders.h"
@@ -90,6 +92,17 @@ Undone undo(const JournalEntry& e, const std::vector<JournalEntry>& entries) {
       return u;
     case JournalEntry::kFont:
       RemoveFontResourceFile(e.path);
+      return u;
+    case JournalEntry::kComServer: {
+      // Before the file goes (the undo runs newest first): its own entry
+      // point takes its registration out again.
+      std::int32_t result = 0;
+      if (isPlainFile(e.path) && plat::callLibraryFunction(e.path, "DllUnregisterServer", &result))
+        u.line = "Unregistered COM server: " + e.path;
+      return u;
+    }
+    case JournalEntry::kTypeLibrary:
+      if (isPlainFile(e.path) && UnregisterTypeLibrary(e.path)) u.line = "Unregistered type library: " + e.path;
       return u;
     case JournalEntry::kFirewall:
       removeFirewallRules({e.path});

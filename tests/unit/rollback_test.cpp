@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "actions/firewall.h"
 #include "actions/pending_operations.h"
 #include "actions/registry_key.h"
 #include "actions/rollback.h"
@@ -19,6 +20,8 @@
 #include "platform/fake/fake.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/system.h"
+#include "platform/ui.h"
 #include "sg_core/disk_file.h"
 #include "sg_core/file_tests.h"
 #include "sg_core/folders.h"
@@ -326,6 +329,41 @@ TEST_F(Rollback, AHeldFileIsNotReplacedWhenItCannotBeKept) {
   EXPECT_TRUE(keptCopies().empty());
 }
 
+bool called(const std::vector<std::string>& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+bool unregistered(const std::string& path) {
+  for (const fake::LibraryCall& call : fake::libraryCalls())
+    if (call.library == path && call.function == "DllUnregisterServer") return true;
+  return false;
+}
+
+// Changes outside files and the registry, each undone by its own call.
+TEST_F(Rollback, FontsFirewallRulesAndComponentsOfTheRunAreUndone) {
+  settings.FirewallRules = "8080;Web;1;0\r\nC:\\App\\app.exe;App;1;1\r\n";
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  JournalFontResource("ours.ttf");
+  plat::addFontResource("ours.ttf");
+  AddFirewallRules();
+  ASSERT_FALSE(fake::firewall().openPorts.empty());
+  ASSERT_TRUE(writeFile("C:\\App\\new.dll", "a COM server of this run"));
+  for (const char* path : {"C:\\App\\new.dll", "C:\\App\\app.exe"}) {
+    JournalComponentRegistration(path, false);
+    std::int32_t result = 0;
+    plat::callLibraryFunction(path, "DllRegisterServer", &result);
+  }
+  RollBackInstallation();
+  EXPECT_TRUE(called(fake::systemCalls(), "removeFontResource ours.ttf"));
+  EXPECT_TRUE(fake::firewall().openPorts.empty());
+  // Kept rules (keep field "1") are this run's too: they go as well.
+  EXPECT_TRUE(fake::firewall().programs.empty());
+  EXPECT_TRUE(unregistered("C:\\App\\new.dll"));
+  // The earlier file's registration is the earlier installation's.
+  EXPECT_FALSE(unregistered("C:\\App\\app.exe"));
+  EXPECT_FALSE(fake::exists("C:\\App\\new.dll"));
+}
+
 TEST_F(Rollback, JournalLinesReadBackAsWritten) {
   struct Line {
     JournalEntry::Kind kind;
@@ -343,6 +381,8 @@ TEST_F(Rollback, JournalLinesReadBackAsWritten) {
       {JournalEntry::kFolder, "C:\\App\\docs", "", false, 0},
       {JournalEntry::kFont, "ours.ttf", "", false, 0},
       {JournalEntry::kFirewall, "8080;Ours;1;0\r\n", "", false, 0},
+      {JournalEntry::kComServer, "C:\\App\\a.dll", "", false, 0},
+      {JournalEntry::kTypeLibrary, "C:\\App\\a.tlb", "", false, 0},
       {JournalEntry::kDone, "", "", false, 0},
   };
   for (const Line& l : lines) {
