@@ -13,7 +13,9 @@ raises the shared count. It is stopped:
 - in the middle: the same, with half of its files written;
 - after the last file: Cancel is pressed in the progress window while it
   creates the shortcuts (outside automatic mode, so the final box shows);
-- by a fatal error in the middle: its first volume is damaged.
+- by a fatal error in the middle: its first volume is damaged;
+- by its own death (its post-installation batch kills it), after which the
+  next run of the setup, cancelled in its turn, first finishes the rollback.
 
 After each, every file under drive_c has its bytes and its time again and
 the registry holds every value with its type (the temporary folder, where
@@ -137,13 +139,15 @@ def write_payload(root, version):
         os.utime(path, (stamp, stamp))
 
 
-def build(root, version, setup_max=1 << 30, delay=0):
+def build(root, version, setup_max=1 << 30, delay=0, post_install=None):
     write_payload(root, version)
     project = os.path.join(root, "project.toml")
     extra = VERSION_2 if version == 2 else ""
+    if post_install:
+        extra += '\n[batches]\npost_install = "%s"\n' % post_install
     write_text(project, PROJECT % {"version": "%d.0" % version, "delay": delay, "setup_max": setup_max,
                                    "extra": extra})
-    out = os.path.join(root, "out%d-%d" % (version, setup_max))
+    out = os.path.join(root, "out%d-%d%s" % (version, setup_max, "-batch" if post_install else ""))
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     return build_setup(project, os.path.join(out, "setup.exe"))
@@ -257,13 +261,23 @@ def hold(prefix, path):
     return holder, marker
 
 
-def run_case(name, setup_v1, setup_v2, volume=None, command="", answers=(), cancel_on="", held=None):
+def run_case(name, setup_v1, setup_v2, volume=None, command="", answers=(), cancel_on="", held=None,
+             killed_first=None):
     with harness.Prefix("rollback_" + name) as prefix:
         prepare(prefix, setup_v1)
         prefix.put_file(setup_v2, SETUP_DIR + r"\v2\setup.exe")
         if volume:
             prefix.put_file(volume, SETUP_DIR + r"\v2\setup2.ZOR")
+        if killed_first:
+            prefix.put_file(killed_first, SETUP_DIR + r"\killed\setup.exe")
         before = snapshot(prefix)
+        if killed_first:
+            # The process dies with everything but the log done: its journal
+            # stays, and the next run of the setup rolls it back first.
+            result = prefix.launch(SETUP_DIR + r"\killed\setup.exe /a", timeout=300)
+            assert not result.timed_out, result
+            assert [p for p in temp_files(prefix) if p.endswith(".jnl")], "no journal after the crash"
+            assert differences(before, snapshot(prefix)), "the killed run changed nothing"
         holder = hold(prefix, held) if held else None
         running = prefix.start_launch(SETUP_DIR + r"\v2\setup.exe" + command, answers=answers, timeout=300,
                                       cancel_progress_on=cancel_on)
@@ -315,6 +329,14 @@ def test():
                               held=INSTALL_DIR + held)
             assert cancelled_box(result), result.boxes
         result = run_case("after_last", setup_v1, whole, answers=["yes", "ok"], cancel_on="Creating shortcuts")
+        assert cancelled_box(result), result.boxes
+        # A run killed after its last step but one; the next run, itself
+        # cancelled, first finishes the rollback of the killed one (no file
+        # is held here: one held would stay as the killed run left it, its
+        # copy kept for a later run).
+        killed = build(root, 2, post_install="taskkill /f /im setup.exe")
+        result = run_case("after_crash", setup_v1, whole, answers=["yes", "ok"], cancel_on="Creating shortcuts",
+                          killed_first=killed)
         assert cancelled_box(result), result.boxes
         # The corrupt-installer report in the middle of the files, then the
         # rollback (automatic mode: no final box).
