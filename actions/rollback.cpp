@@ -50,13 +50,13 @@ std::string freeCopyName(const std::string& path) {
   const std::string folder = FolderPart(path);
   for (;;) {
     char name[32];
-    std::snprintf(name, sizeof name, "~vrb%04X.tmp", static_cast<unsigned>(++nextCopyNumber & 0xFFFF));
+    std::snprintf(name, sizeof name, "~vrb%04X.tmp", static_cast<unsigned>(++nextCopyNumber));
     const std::string candidate = JoinPath(folder, name);
     if (!exists(candidate)) return candidate;
   }
 }
 
-void journal(const JournalEntry& entry) { AppendJournal(entry); }
+bool journal(const JournalEntry& entry) { return AppendJournal(entry); }
 
 JournalEntry entryFor(JournalEntry::Kind kind, const std::string& path, const std::string& copy = std::string()) {
   JournalEntry e;
@@ -74,7 +74,8 @@ bool keepEarlierFile(const std::string& path, bool keepsContent, bool toRecycleB
   if (!keepsContent) {
     JournalEntry e = entryFor(JournalEntry::kAside, path, freeCopyName(path));
     e.toRecycleBin = toRecycleBin;
-    journal(e);
+    // A change the journal does not know of could not be undone.
+    if (!journal(e)) return false;
     if (plat::moveFile(path, e.copy)) {
       keptCopies.push_back({path, e.copy, true});
       return true;
@@ -82,8 +83,7 @@ bool keepEarlierFile(const std::string& path, bool keepsContent, bool toRecycleB
     if (toRecycleBin) return false;
   }
   JournalEntry e = entryFor(JournalEntry::kCopy, path, freeCopyName(path));
-  journal(e);
-  if (!plat::copyFile(path, e.copy, true)) return false;
+  if (!journal(e) || !plat::copyFile(path, e.copy, true)) return false;
   keptCopies.push_back({path, e.copy, false});
   return true;
 }

@@ -16,7 +16,7 @@ bool workBegun = false;
 void logRollback(const std::string& heading, const std::string& lines, const std::string& problems) {
   std::string text = "\r\n" + heading + " (" + FormatNow("m/d/y h:ii:ssap") + ")\r\n";
   if (!productName.empty()) text += "Product: " + productName + "\r\n";
-  text += lines.empty() ? "Nothing needed to be undone.\r\n" : lines;
+  text += lines;
   if (!isLogTextBlank(problems)) text += "\r\nProblems of the installation:\r\n" + problems;
   appendToFile(RollbackLogPath(uninstallName), text);
 }
@@ -42,7 +42,8 @@ void rollBackUnfinishedRun() {
   bool complete = true;
   const std::string lines = RollBackInstallation(&complete);
   if (!workBegun) return;  // a cancel on the folder page: nothing worth a word
-  logRollback("Installation cancelled; rolled back", lines, errorText);
+  // A run that changed nothing yet leaves no log either: it leaves no trace.
+  if (!lines.empty()) logRollback("Installation cancelled; rolled back", lines, errorText);
   if (automaticMode) return;
   const std::string text = complete ? LanguageString(87) : LanguageText(88, {RollbackLogPath(uninstallName)});
   if (text.empty()) return;
