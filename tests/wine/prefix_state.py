@@ -13,16 +13,17 @@ import subprocess
 
 import harness
 
-# Registry data Wine itself rewrites on every start (device enumeration, and
-# the display adapter's link value, which it writes or drops as its graphics
-# driver starts), and the console defaults its console host stores the first
+# Registry data Wine itself rewrites on every start (device enumeration, its
+# driver date, which follows the day a prefix booted before midnight is
+# started on, and the display adapter's link value, which it writes or drops
+# as its graphics driver starts), and the console defaults its console host stores the first
 # time any console program (such as a batch through cmd.exe) opens a window.
 VOLATILE_KEYS = (
     re.compile(r"^HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards(\\|$)", re.I),
     re.compile(r"^HKEY_CURRENT_USER\\Console(\\|$)", re.I),
 )
 VOLATILE_VALUES = (
-    re.compile(r"^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\(Control\\Class|Enum)\\.*\|(DriverDateData|SymbolicLinkValue|@)$", re.I),
+    re.compile(r"^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\(Control\\Class|Enum)\\.*\|(DriverDate|DriverDateData|SymbolicLinkValue|@)$", re.I),
 )
 # Files the harness writes itself (the box watcher's logs).
 HARNESS_FILES = re.compile(r"^harness-boxes-\d+\.jsonl$")
