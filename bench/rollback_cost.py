@@ -73,20 +73,24 @@ def main():
     setups = {flag: build(work, flag) for flag in (False, True)}
 
     rows = []
+    best = {flag: [None, None] for flag in setups}
+    trees = {}
     with harness.Prefix("bench_rollback") as prefix:
-        for flag, setup in setups.items():
-            windows_setup = prefix.put_file(setup, r"C:\bench\%s" % os.path.basename(setup))
-            fresh = replace = None
-            for _ in range(max(1, args.rounds)):
+        windows_setups = {flag: prefix.put_file(setup, r"C:\bench\%s" % os.path.basename(setup))
+                          for flag, setup in setups.items()}
+        # Rounds alternate between the two setups, so that a busy moment of
+        # a shared machine does not fall on one of them only.
+        for _ in range(max(1, args.rounds)):
+            for flag, windows_setup in windows_setups.items():
                 shutil.rmtree(prefix.unix_path(INSTALL_DIR), ignore_errors=True)
-                secs = timed_install(prefix, windows_setup)
-                fresh = secs if fresh is None else min(fresh, secs)
-                secs = timed_install(prefix, windows_setup)
-                replace = secs if replace is None else min(replace, secs)
-            got = tree_stats(prefix.unix_path(INSTALL_DIR))
-            left = [n for _, _, names in os.walk(prefix.unix_path(INSTALL_DIR)) for n in names
-                    if n.lower().startswith("~vrb")]
-            rows.append(("on" if flag else "off", fresh, replace, got, left))
+                for i in range(2):
+                    secs = timed_install(prefix, windows_setup)
+                    best[flag][i] = secs if best[flag][i] is None else min(best[flag][i], secs)
+                left = [n for _, _, names in os.walk(prefix.unix_path(INSTALL_DIR)) for n in names
+                        if n.lower().startswith("~vrb")]
+                trees[flag] = (tree_stats(prefix.unix_path(INSTALL_DIR)), left)
+        for flag in setups:
+            rows.append(("on" if flag else "off", best[flag][0], best[flag][1]) + trees[flag])
 
     print("\n%-9s %12s %16s %8s %14s" % ("rollback", "fresh (s)", "over itself (s)", "files", "bytes"))
     for label, fresh, replace, got, left in rows:
