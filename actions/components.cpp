@@ -1,6 +1,7 @@
 // Registration of COM servers and type libraries, and binding of programs.
 #include "actions/shared_files.h"
 
+#include "actions/rollback.h"
 #include "archive/settings.h"
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -72,8 +73,14 @@ bool succeeded(std::int32_t hr) {
 
 void RegisterComponents() {
   if (comServers.empty() && typeLibraries.empty()) return;
-  for (const std::string& path : comServers) registerComServer(path);
-  for (const std::string& path : typeLibraries) registerTypeLibraryLogged(path);
+  for (const std::string& path : comServers) {
+    JournalComponentRegistration(path, false);
+    registerComServer(path);
+  }
+  for (const std::string& path : typeLibraries) {
+    JournalComponentRegistration(path, true);
+    registerTypeLibraryLogged(path);
+  }
 }
 
 bool RegisterTypeLibrary(const std::string& path) { return succeeded(plat::registerTypeLibrary(path)); }

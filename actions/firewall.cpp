@@ -8,6 +8,7 @@
 
 #include "actions/folder_variables.h"
 #include "actions/format_text.h"
+#include "actions/rollback.h"
 #include "archive/settings.h"
 #include "platform/shell.h"
 #include "report/errors.h"
@@ -130,6 +131,7 @@ void AddFirewallRules() {
     if (pieces.size() != 4) reportCorrupt(kBadRuleLine);
     const std::string& subject = pieces[0];
     const std::string& name = pieces[1];
+    JournalFirewallRule(line);
     bool done = allDigits(subject) ? openPortRule(subject, pieces[2], name) : allowProgram(subject, name);
     if (done && pieces[3].find('1') == std::string::npos) firewallLines += line;
   }

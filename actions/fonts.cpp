@@ -4,6 +4,7 @@
 
 #include "actions/install_file.h"
 #include "actions/registry_key.h"
+#include "actions/rollback.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "platform/ui.h"
@@ -59,6 +60,7 @@ void RegisterFont(const std::string& fontName, const std::string& fileName, bool
     // A registration that cannot be read cannot be given back: it is left.
     if (readable) key.writeText(fontName, fileName);
   }
+  JournalFontResource(fileName);
   plat::addFontResource(fileName);
   if (!shared && !listed && !another) fontList += pair;
   fontInstalled = true;

@@ -1,5 +1,6 @@
 #include "actions/pending_operations.h"
 
+#include "actions/registry_key.h"
 #include "platform/registry.h"
 #include "sg_core/remove_rename.h"
 
@@ -15,6 +16,8 @@ std::string lowerAscii(std::string text) {
 }
 
 }  // namespace
+
+void NotePendingOperationsChange() { NoteValueChange(plat::kHkeyLocalMachine, kSessionManagerKey, kPendingValue); }
 
 bool ReplaceAtRestart(const std::string& source, const std::string& target) {
   return RenameFile(source, kRenameAtRestart, target);
@@ -106,6 +109,7 @@ void ForgetPendingOperations(const std::set<std::string>& files, std::string* lo
   std::vector<std::string> recycle;
   if (DropPendingEntries(entries, files, log, &recycle)) {
     for (const std::string& path : recycle) RemoveFile(path, kRemoveToRecycleBin);
+    NotePendingOperationsChange();
     plat::regSetValueEx(key, kPendingValue, plat::kRegMultiSz, JoinMultiString(entries));
   }
   plat::regCloseKey(key);

@@ -18,6 +18,10 @@ bool ReplaceAtRestart(const std::string& source, const std::string& target);
 // Deletes `path` at the next restart, the same way.
 bool DeleteAtRestart(const std::string& path);
 
+// Tells the registry change hooks that the list of pending operations is
+// about to change (a rollback must give back the list as it was).
+void NotePendingOperationsChange();
+
 // Drops every pending deletion of a file in `files` (lower-cased paths) and
 // every pending replacement whose target is one of them (deleting the
 // replacement's temporary file). `log`, when given, receives a line per

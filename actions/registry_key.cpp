@@ -93,7 +93,31 @@ bool RegistryValue::holdsText(const std::string& text) const {
   return present && type == plat::kRegSz && (data == text || data == text + '\0');
 }
 
+RegistryChangeHooks registryChangeHooks;
+
+void NoteValueChange(plat::KeyHandle root, const std::string& key, const std::string& name) {
+  if (registryChangeHooks.valueWillChange) registryChangeHooks.valueWillChange(root, key, name);
+}
+
+void NoteKeyCreation(plat::KeyHandle root, const std::string& subKey) {
+  if (!registryChangeHooks.keyWillBeCreated || !IsSafeKeyPath(subKey)) return;
+  for (std::size_t end = 0; end != std::string::npos;) {
+    end = subKey.find('\\', end + 1);
+    const std::string prefix = subKey.substr(0, end);
+    plat::KeyHandle probe = 0;
+    const std::int32_t e = plat::regOpenKeyEx(root, prefix, plat::kKeyQueryValue, &probe);
+    if (e == 0) plat::regCloseKey(probe);
+    // Only a key that is not there is made by the creation: one the probe
+    // may not open is another's.
+    if (e == static_cast<std::int32_t>(plat::kErrorFileNotFound)) registryChangeHooks.keyWillBeCreated(root, prefix);
+  }
+}
+
 RegistryKey::~RegistryKey() { closeAll(); }
+
+void RegistryKey::noteChange(const std::string& value) const {
+  if (handle_ && root_) NoteValueChange(root_, path_, value);
+}
 
 bool RegistryKey::report(std::int32_t error, std::uint32_t options) {
   plat::setLastError(static_cast<std::uint32_t>(error));
@@ -107,12 +131,14 @@ bool RegistryKey::report(std::int32_t error, std::uint32_t options) {
 }
 
 int RegistryKey::openFrom(plat::KeyHandle parent, const std::string& subKey, std::uint32_t options,
-                          std::uint32_t access, plat::KeyHandle* out) {
+                          std::uint32_t access, plat::KeyHandle* out, plat::KeyHandle root,
+                          const std::string& fullPath) {
   std::int32_t e;
   std::uint32_t disposition = plat::kRegOpenedExistingKey;
   if (options & kRegOpenExisting) {
     e = plat::regOpenKeyEx(parent, subKey, access, out);
   } else {
+    if (root) NoteKeyCreation(root, fullPath);
     // Created with no descriptor of our own whether or not kRegNoSecurity
     // is given: the key inherits its parent's access list.
     e = plat::regCreateKeyEx(parent, subKey, access, out, &disposition);
@@ -125,10 +151,13 @@ int RegistryKey::open(plat::KeyHandle root, const std::string& subKey, std::uint
                       std::uint32_t access) {
   closeAll();
   plat::KeyHandle key = 0;
-  int result = openFrom(root, subKey, options, access, &key);
+  const bool isRoot = !RootDisplayName(root).empty();
+  int result = openFrom(root, subKey, options, access, &key, isRoot ? root : 0, subKey);
   if (result == kRegOpenFailed) return result;
   handle_ = key;
   name_ = RootDisplayName(root) + subKey;
+  root_ = isRoot ? root : 0;
+  path_ = subKey;
   return result;
 }
 
@@ -149,10 +178,13 @@ int RegistryKey::openSubKey(const std::string& subKey, std::uint32_t options, st
     return kRegOpenFailed;
   }
   plat::KeyHandle key = 0;
-  int result = openFrom(handle_, subKey, options, access, &key);
+  const std::string fullPath = path_.empty() ? subKey : path_ + "\\" + subKey;
+  int result = openFrom(handle_, subKey, options, access, &key, root_, fullPath);
   if (result == kRegOpenFailed) return result;
   parents_.push_back(handle_);
   parentNames_.push_back(name_);
+  parentPaths_.push_back(path_);
+  path_ = fullPath;
   handle_ = key;
   name_ += (name_.empty() || name_.back() == '\\' ? "" : "\\") + subKey;
   return result;
@@ -162,11 +194,16 @@ void RegistryKey::close() {
   if (handle_) plat::regCloseKey(handle_);
   handle_ = 0;
   name_.clear();
+  path_.clear();
   if (!parents_.empty()) {
     handle_ = parents_.back();
     name_ = parentNames_.back();
+    path_ = parentPaths_.back();
     parents_.pop_back();
     parentNames_.pop_back();
+    parentPaths_.pop_back();
+  } else {
+    root_ = 0;
   }
 }
 
@@ -243,28 +280,33 @@ bool RegistryKey::readValue(const std::string& value, RegistryValue* out) {
 }
 
 bool RegistryKey::writeValue(const std::string& value, const RegistryValue& data) {
+  noteChange(value);
   if (!handle_) return report(static_cast<std::int32_t>(plat::kErrorInvalidHandle), 0);
   if (!data.present) return report(deleteIfPresent(handle_, value), 0);
   return report(plat::regSetValueRaw(handle_, value, data.type, data.data), 0);
 }
 
 bool RegistryKey::writeText(const std::string& value, const std::string& text, std::uint32_t options) {
+  noteChange(value);
   if (!handle_) return report(static_cast<std::int32_t>(plat::kErrorInvalidHandle), options);
   return report(RegWriteText(handle_, value, text, options), options);
 }
 
 bool RegistryKey::writeNumber(const std::string& value, std::uint32_t number, std::uint32_t options) {
+  noteChange(value);
   if (!handle_) return report(static_cast<std::int32_t>(plat::kErrorInvalidHandle), options);
   return report(RegWriteNumber(handle_, value, number, options), options);
 }
 
 bool RegistryKey::writeData(const std::string& value, const RegistryData& data, std::uint32_t options) {
+  noteChange(value);
   if (!handle_) return report(static_cast<std::int32_t>(plat::kErrorInvalidHandle), options);
   return report(RegWriteData(handle_, value, data, options), options);
 }
 
 bool RegistryKey::writeList(const std::string& value, const std::vector<std::string>& items,
                             std::uint32_t options) {
+  noteChange(value);
   if (!handle_) return report(static_cast<std::int32_t>(plat::kErrorInvalidHandle), options);
   std::string data;
   for (const std::string& item : items) {
@@ -276,6 +318,7 @@ bool RegistryKey::writeList(const std::string& value, const std::vector<std::str
 }
 
 int RegistryKey::deleteValue(const std::string& value, std::uint32_t options) {
+  noteChange(value);
   if (!handle_) {
     report(static_cast<std::int32_t>(plat::kErrorInvalidHandle), options);
     return kRegValueFailed;

@@ -89,6 +89,20 @@ std::int32_t RegWriteData(plat::KeyHandle key, const std::string& name, const Re
 // kRegOnlyWhenEmpty is given and the key has subkeys or values.
 int DeleteRegistryKey(plat::KeyHandle parent, const std::string& subKey, std::uint32_t options = 0);
 
+// Points where the registry is about to change, for whoever must be able to
+// undo it (the rollback of a cancelled or failed installation). The wrapper
+// calls them itself; code that writes through a raw handle calls
+// NoteValueChange and NoteKeyCreation before it writes.
+struct RegistryChangeHooks {
+  void (*valueWillChange)(plat::KeyHandle root, const std::string& key, const std::string& name) = nullptr;
+  void (*keyWillBeCreated)(plat::KeyHandle root, const std::string& key) = nullptr;
+};
+extern RegistryChangeHooks registryChangeHooks;
+void NoteValueChange(plat::KeyHandle root, const std::string& key, const std::string& name);
+// Before root\subKey is opened with creation: every key on the way that is
+// not there yet is announced, shallowest first.
+void NoteKeyCreation(plat::KeyHandle root, const std::string& subKey);
+
 class RegistryKey {
  public:
   RegistryKey() = default;
@@ -137,10 +151,15 @@ class RegistryKey {
  private:
   bool report(std::int32_t error, std::uint32_t options);
   int openFrom(plat::KeyHandle parent, const std::string& subKey, std::uint32_t options, std::uint32_t access,
-               plat::KeyHandle* out);
+               plat::KeyHandle* out, plat::KeyHandle root, const std::string& fullPath);
+  void noteChange(const std::string& value) const;
 
   plat::KeyHandle handle_ = 0;
   std::string name_;
+  // The open key as a root and a path below it, for the change hooks.
+  plat::KeyHandle root_ = 0;
+  std::string path_;
   std::vector<plat::KeyHandle> parents_;
   std::vector<std::string> parentNames_;
+  std::vector<std::string> parentPaths_;
 };

@@ -1,6 +1,7 @@
 // The shared-file lists and the SharedDLLs reference counts.
 #include "actions/shared_files.h"
 
+#include "actions/registry_key.h"
 #include "platform/registry.h"
 #include "report/install_log.h"
 #include "run/install_state.h"
@@ -29,6 +30,7 @@ bool readCount(plat::KeyHandle key, const std::string& path, std::uint32_t* coun
 }
 
 bool writeCount(plat::KeyHandle key, const std::string& path, std::uint32_t count) {
+  NoteValueChange(plat::kHkeyLocalMachine, kSharedDllsKey, path);
   return plat::regSetValueEx(key, path, plat::kRegDword, LittleEndian32Bytes(count)) == 0;
 }
 
@@ -42,10 +44,12 @@ void releasePreviousCounts(plat::KeyHandle key) {
     // An unreadable count is left as it is: taken for 0, its value would be
     // deleted under the other products that still count the file.
     if (!readCount(key, path, &count)) continue;
-    if (count <= 1)
+    if (count <= 1) {
+      NoteValueChange(plat::kHkeyLocalMachine, kSharedDllsKey, path);
       plat::regDeleteValue(key, path);
-    else
+    } else {
       writeCount(key, path, count - 1);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "report/install_log.h"
 #include "run/options.h"
+#include "sg_core/change_hooks.h"
 #include "sg_core/file_tests.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
@@ -185,6 +186,7 @@ class LinkRun {
       errorText += FormatText("Failed to create Desktop shortcut folder icon \"%s\"\r\n", icon.c_str());
       return folder;
     }
+    NoteFileWrite(ini, true);
     plat::writePrivateProfileString(".ShellClassInfo", "IconFile", icon, ini);
     plat::writePrivateProfileString(".ShellClassInfo", "IconIndex", "0", ini);
     addUninstallEntry(icon, kUninstallFile);
@@ -209,7 +211,13 @@ bool CreateShellLink(std::string& link, const std::string& target, const std::st
   data.workingFolder = LinkWorkingFolder(workingFolder);
   const std::string named = LinkFileName(link);
   CreateFolderTree(FolderPart(named));
+  const bool earlier = plat::getFileAttributes(named) != plat::kInvalidAttributes;
+  if (!NoteFileWrite(named, false)) {
+    plat::setLastError(plat::kErrorSharingViolation);
+    return false;
+  }
   int result = plat::saveShellLink(named, data);
+  if (earlier && result != plat::kShellLinkSaved) NoteChangeFailed(named);
   // The name is only settled once the link object exists.
   if (result != plat::kShellLinkNoObject && result != plat::kShellLinkNoPersist) link = named;
   if (result != plat::kShellLinkSaved && plat::getLastError() == 0) plat::setLastError(plat::kErrorAccessDenied);

@@ -68,6 +68,10 @@ constexpr std::uint32_t kWord2NoUninstallOnRemovable = 0x1000000;
 constexpr std::uint32_t kWord2OfferShowLog = 0x2000000;
 constexpr std::uint32_t kWord2BindPrograms = 0x4000000;
 constexpr std::uint32_t kWord2LogStartMenuLink = 0x8000000;
+// A cancelled or failed installation undoes what it did. Stubs that do not
+// know the bit never test it: setups built with it still install there,
+// keeping what was done as before.
+constexpr std::uint32_t kWord2RollBack = 0x10000000;
 // Installer and uninstaller exit with 0, 3010, 1602 or 1603 instead of 1.
 // Earlier stubs test only the bits they know, so they ignore it.
 constexpr std::uint32_t kWord2StandardExitCodes = 0x20000000;
@@ -151,6 +155,7 @@ constexpr FlagBit kProductFlagTable[] = {
     {2, kWord2OfferShowLog, "OfferShowLog", "the summary page offers to show the log"},
     {2, kWord2BindPrograms, "BindPrograms", "every written program file is bound"},
     {2, kWord2LogStartMenuLink, "LogStartMenuLink", "start-menu shortcut to Install.LOG"},
+    {2, kWord2RollBack, "RollBack", "a cancelled or failed installation undoes its changes"},
     {2, kWord2StandardExitCodes, "StandardExitCodes",
      "exit codes 0 (success), 3010 (restart needed), 1602 (cancelled), 1603 (failed) instead of 1"},
 };

@@ -13,15 +13,17 @@ namespace builder {
 namespace {
 
 // What a project gets unless it says otherwise: packed, checked data, a
-// progress window and a folder page, the usual setup a vendor expects, and
-// a background that looks chosen: the night blue of the page picture's sky,
-// darkening downwards, where zeros would paint the screen black.
+// progress window, a folder page, a rollback of a cancelled or failed
+// installation, the usual setup a vendor expects, and a background that
+// looks chosen: the night blue of the page picture's sky, darkening
+// downwards, where zeros would paint the screen black.
 void applyDefaults(Project* project) {
   ProductFlags& f = project->settings.ProductFlags;
   f.setWord1(kWord1PackedData, true);
   f.setWord1(kWord1ShowFolderPage, true);
   f.setWord2(kWord2TestDataChecksums, true);
   f.setWord2(kWord2ShowProgressWindow, true);
+  f.setWord2(kWord2RollBack, true);
   project->settings.VolumeSequence = 1;
   project->settings.TopColor = kDefaultTopColor;
   project->settings.BottomColor = kDefaultBottomColor;

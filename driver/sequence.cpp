@@ -1,7 +1,8 @@
 // The installation sequence. The order is fixed: nothing on the machine
 // changes before the folder step, so a cancel up to there leaves no trace;
 // from the folder's rights on, every step changes the machine and a later
-// failure leaves what was done in place.
+// failure leaves what was done in place, unless the settings ask for a
+// rollback (driver/rollback_run.h): then a cancel or a failure undoes it.
 #include "driver/sequence.h"
 
 #include "actions/folder_variables.h"
@@ -11,6 +12,7 @@
 #include "driver/exit_actions.h"
 #include "driver/phases.h"
 #include "driver/restart.h"
+#include "driver/rollback_run.h"
 #include "driver/saved_files.h"
 #include "driver/system_checks.h"
 #include "platform/system.h"
@@ -83,6 +85,9 @@ void runChecksAndPages() {
     showTextPages(settings.LicenseTexts, 63, TextPageKind::License);
     showTextPages(settings.ReadmeTexts, 64, TextPageKind::Readme);
   }
+  // The folder step may make the installation folder: the journal is
+  // there before it.
+  beginRollbackJournal();
   phases().chooseInstallDir();
 }
 
@@ -90,6 +95,7 @@ void runChecksAndPages() {
 void runWork() {
   const ProductFlags& flags = settings.ProductFlags;
   const bool uninstallSupport = flags.word1Has(kWord1UninstallSupport);
+  markWorkBegun();
   phases().grantFolderRights(installDir);
 
   dataFolder = JoinPath(installDir, settings.UninstallSubdir);
@@ -150,6 +156,7 @@ void runWork() {
 
   wait();
   phases().destroyProgressWindow();
+  commitInstallation();
 }
 
 // Steps 32 to 38: the log, the restart, the exit batch and the exit actions.
@@ -203,6 +210,7 @@ void wireInstallerServices() {
   dataAreaUi.askOkCancel = askOkCancel;
   dataAreaUi.pumpMessages = PumpMessagesNowAndThen;
   dataAreaUi.showPendingStatus = ShowPendingProgressStatus;
+  endProcessHooks.rollBack = rollBackUnfinishedRun;
 }
 
 void runInstallationPhases() {
@@ -226,6 +234,7 @@ void runInstallation() {
   const InstallationPhases& p = phases();
   std::string packedSettings = p.locateArchive(ownPath);
   p.readSettings(std::move(packedSettings));
+  finishEarlierRun();
   p.buildUninstallerImage();
   runInstallationPhases();
 }

@@ -43,6 +43,7 @@ void endProcess() {
   if (!ending) {
     ending = true;
     EndingGuard guard;
+    if (endProcessHooks.rollBack) endProcessHooks.rollBack();
     if (endProcessHooks.destroyProgressWindow) endProcessHooks.destroyProgressWindow();
     if (endProcessHooks.closeBackgroundWindow) endProcessHooks.closeBackgroundWindow();
     if (endProcessHooks.dispatchMessages) endProcessHooks.dispatchMessages();

@@ -7,6 +7,7 @@
 // user-interface code, which fills these in when it creates them; endProcess
 // calls whatever is set, in this order.
 struct EndProcessHooks {
+  void (*rollBack)() = nullptr;               // undoes an installation that did not finish
   void (*destroyProgressWindow)() = nullptr;  // destroys the progress window if it exists
   void (*closeBackgroundWindow)() = nullptr;  // minimises, destroys and forgets the background window
   void (*dispatchMessages)() = nullptr;       // handles the messages waiting in the thread's queue

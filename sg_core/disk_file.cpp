@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
+#include "sg_core/change_hooks.h"
 #include "sg_core/system_error.h"
 #include "sg_core/temp_files.h"
 
@@ -44,6 +45,24 @@ std::uint32_t creationDisposition(std::uint32_t mode) {
   }
 }
 
+enum class Announced { kNothing, kCreation, kChange, kRefused };
+
+// Tells the change hooks what an open for writing is about to do: make a
+// new file, or replace or change one that is there.
+Announced announceWrite(const std::string& path, std::uint32_t creation) {
+  if (path.empty() || !fileChangeHooks.willChange) return Announced::kNothing;
+  const std::uint32_t attributes = plat::getFileAttributes(path);
+  const bool exists = attributes != plat::kInvalidAttributes && !(attributes & plat::kAttrDirectory);
+  if (!exists) {
+    if (creation == plat::kOpenExisting) return Announced::kNothing;
+    NoteFileCreation(path);
+    return Announced::kCreation;
+  }
+  if (creation == plat::kCreateNew) return Announced::kNothing;  // the open fails
+  if (!NoteFileChange(path, creation != plat::kCreateAlways)) return Announced::kRefused;
+  return Announced::kChange;
+}
+
 }  // namespace
 
 FileError DiskFile::Open(const std::string& name, std::uint32_t mode, std::uint32_t attributes) {
@@ -74,6 +93,16 @@ FileError DiskFile::Open(const std::string& name, std::uint32_t mode, std::uint3
     creation = plat::kCreateAlways;
   }
 
+  if (tempKind && !path.empty()) NoteFileCreation(path);
+  // An open that only tests whether it works changes nothing.
+  const bool changes = writeAllowed && !tempKind && !(mode & kModeCloseAfterOpen);
+  const Announced announced = changes ? announceWrite(path, creation) : Announced::kNothing;
+  if (announced == Announced::kRefused) {
+    plat::setLastError(plat::kErrorSharingViolation);
+    failureText = FileErrorText(kFileLocked);
+    return kFileLocked;
+  }
+
   plat::Handle h = plat::kInvalidHandle;
   if (!path.empty()) {
     for (int attempt = 0;; ++attempt) {
@@ -84,7 +113,10 @@ FileError DiskFile::Open(const std::string& name, std::uint32_t mode, std::uint3
     }
   }
   if (h == plat::kInvalidHandle || h == 0) {
-    FileError code = mapOpenError(plat::getLastError(), writeAllowed, path);
+    const std::uint32_t error = plat::getLastError();
+    if (announced == Announced::kChange) NoteChangeFailed(path);
+    plat::setLastError(error);
+    FileError code = mapOpenError(error, writeAllowed, path);
     failureText = FileErrorText(code);
     return code;
   }

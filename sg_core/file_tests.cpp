@@ -1,6 +1,7 @@
 #include "sg_core/file_tests.h"
 
 #include "platform/files.h"
+#include "sg_core/change_hooks.h"
 #include "sg_core/disk_file.h"
 #include "sg_core/paths.h"
 
@@ -35,5 +36,7 @@ bool ChangeAttributes(const std::string& name, std::uint32_t value, std::uint32_
   std::uint32_t old = ReadFileAttributes(name);
   if (old == kNoAttributes) return false;
   std::uint32_t wanted = (value & mask) | (old & ~mask);
-  return wanted == old || plat::setFileAttributes(name, wanted);
+  if (wanted == old) return true;
+  NoteAttributeChange(name, old);
+  return plat::setFileAttributes(name, wanted);
 }

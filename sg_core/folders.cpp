@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
+#include "sg_core/change_hooks.h"
 #include "sg_core/file_finder.h"
 #include "sg_core/paths.h"
 #include "sg_core/remove_rename.h"
@@ -28,6 +29,7 @@ bool CreateFolderTree(const std::string& path) {
   if (parent == path) return true;
   // Parents of 3 characters or fewer are drive roots ("C:\") or nothing.
   if (parent.size() >= 4 && !DirectoryExists(parent) && !CreateFolderTree(parent)) return false;
+  NoteFolderCreation(path);
   plat::createDirectory(path);
   return DirectoryExists(path);
 }

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/system.h"
+#include "sg_core/change_hooks.h"
 #include "sg_core/file_tests.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
@@ -24,6 +25,7 @@ bool isNtPlatform() {
 bool hasWininit() { return FileExists(JoinPath(WindowsFolder(), "wininit.exe")); }
 
 bool removeAtRestart(const std::string& name) {
+  NoteRestartOperation();
   if (isNtPlatform()) {
     if (plat::moveFileEx(name, std::string(), plat::kMoveFileDelayUntilReboot)) return true;
     std::uint32_t error = plat::getLastError();
@@ -36,6 +38,7 @@ bool removeAtRestart(const std::string& name) {
 }
 
 bool renameAtRestart(const std::string& source, const std::string& target) {
+  NoteRestartOperation();
   if (isNtPlatform()) {
     if (plat::moveFileEx(source, target, plat::kMoveFileDelayUntilReboot | plat::kMoveFileReplaceExisting)) {
       plat::setLastError(plat::kErrorBusy);
@@ -58,6 +61,13 @@ bool RemoveFile(const std::string& name, std::uint32_t options) {
   if (IsBlankName(name)) {
     plat::setLastError(plat::kErrorInvalidParameter);
     return false;
+  }
+  if (!(options & kRemoveAtRestart)) {
+    switch (NoteFileRemoval(name, (options & kRemoveToRecycleBin) != 0)) {
+      case TakeAway::kTakenAway: return true;
+      case TakeAway::kRefused: return false;
+      case TakeAway::kNotOurs: break;
+    }
   }
   for (;;) {
     if (!(options & kRemoveKeepReadOnly)) SetReadOnly(name, false);
@@ -171,7 +181,9 @@ bool moveReplacing(const std::string& source, const std::string& target, bool* w
 
 }  // namespace
 
-bool MoveOverFile(const std::string& source, const std::string& target) {
+namespace {
+
+bool moveOverNow(const std::string& source, const std::string& target) {
   // Windows refuses to rename over a read-only file, Wine does not: the
   // bit is tested here so that a read-only target is replaced exactly where
   // the caller clears it, on either.
@@ -192,4 +204,30 @@ bool MoveOverFile(const std::string& source, const std::string& target) {
     return false;
   }
   return moveReplacing(source, target, &works);
+}
+
+}  // namespace
+
+bool MoveOverFile(const std::string& source, const std::string& target) {
+  // Nobody keeps earlier files: no extra look at the target.
+  if (!fileChangeHooks.willChange) return moveOverNow(source, target);
+  // The same test as moveOverNow's, before the earlier file is handed to
+  // the change hooks: a refused replacement changes nothing.
+  const std::uint32_t attributes = plat::getFileAttributes(target);
+  const bool earlier = attributes != plat::kInvalidAttributes;
+  if (earlier && (attributes & plat::kAttrReadOnly)) {
+    plat::setLastError(plat::kErrorAccessDenied);
+    return false;
+  }
+  // A file another program holds cannot be kept for an undo either: it gets
+  // the same half second to be let go as the replacement below gives it.
+  if (earlier && !NoteFileChange(target, false) && (FileIsLocked(target) || !NoteFileChange(target, false))) {
+    plat::setLastError(plat::kErrorSharingViolation);
+    return false;
+  }
+  if (moveOverNow(source, target)) return true;
+  const std::uint32_t error = plat::getLastError();
+  if (earlier) NoteChangeFailed(target);
+  plat::setLastError(error);
+  return false;
 }

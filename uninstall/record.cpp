@@ -6,6 +6,7 @@
 #include "actions/fonts.h"
 #include "actions/folder_variables.h"
 #include "actions/registry_entry.h"
+#include "actions/registry_key.h"
 #include "actions/shared_files.h"
 #include "actions/write_installed_file.h"
 #include "platform/registry.h"
@@ -27,8 +28,14 @@ std::string numberBytes(std::uint32_t value) {
   return bytes;
 }
 
+// What the record's values held before is kept for a rollback.
+void noteRecordValue(const std::string& name) {
+  NoteValueChange(plat::kHkeyLocalMachine, uninstallRecordKey(uninstallName), name);
+}
+
 // False when the value could not be written (or removed, when it was there).
 bool store(plat::KeyHandle key, const RecordValue& v) {
+  noteRecordValue(v.name);
   if (v.remove) {
     const std::int32_t e = plat::regDeleteValue(key, v.name);
     return e == 0 || e == static_cast<std::int32_t>(plat::kErrorFileNotFound);
@@ -67,6 +74,7 @@ bool storeRecordValues(plat::KeyHandle key) {
   for (const UninstallData& entry : settings.RegistryEntries) {
     UninstallData expanded = entry;
     ExpandFolderVariables(expanded.Data);
+    if (expanded.ValuePath.find('\\') == std::string::npos) noteRecordValue(expanded.ValuePath);
     if (!StoreRegistryEntry(key, expanded)) {
       char line[2048];
       std::snprintf(line, sizeof line, "Failed to save data in registry key \"%s\": %s", entry.ValuePath.c_str(),
@@ -115,6 +123,7 @@ void writeUninstallRecord() {
                      t.isSet() && IsValidDate(time) ? &time : nullptr, errorText, 0, true);
   bool recorded = false;
   plat::KeyHandle key = 0;
+  NoteKeyCreation(plat::kHkeyLocalMachine, uninstallRecordKey(uninstallName));
   if (plat::regCreateKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(uninstallName),
                            plat::kKeyQueryValue | plat::kKeySetValue, &key, nullptr) == 0)
     recorded = storeRecordValues(key);

@@ -14,9 +14,8 @@
 
 std::string registryChangeLines;
 
-namespace {
-
-std::string hex(const std::string& bytes) {
+// "x" and two hex digits per byte.
+std::string HexField(const std::string& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string out = "x";
   for (unsigned char c : bytes) {
@@ -26,6 +25,8 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
+namespace {
+
 int digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -33,7 +34,9 @@ int digit(char c) {
   return -1;
 }
 
-bool unhex(const std::string& field, std::string* out) {
+}  // namespace
+
+bool ParseHexField(const std::string& field, std::string* out) {
   if (field.empty() || field[0] != 'x' || field.size() % 2 == 0) return false;
   out->clear();
   for (std::size_t i = 1; i < field.size(); i += 2) {
@@ -43,6 +46,11 @@ bool unhex(const std::string& field, std::string* out) {
   }
   return true;
 }
+
+namespace {
+
+std::string hex(const std::string& bytes) { return HexField(bytes); }
+bool unhex(const std::string& field, std::string* out) { return ParseHexField(field, out); }
 
 // The non-empty pieces of a text between any of the separators.
 std::vector<std::string> pieces(const std::string& text, const char* separators) {

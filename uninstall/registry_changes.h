@@ -27,6 +27,11 @@ struct RegistryChange {
   }
 };
 
+// A field of bytes as the lines write it ("x" and two hex digits per byte),
+// and back; false for a field that is not one.
+std::string HexField(const std::string& bytes);
+bool ParseHexField(const std::string& field, std::string* out);
+
 // One line, without its line break. Names and data are hex, so that no byte
 // of them can break the line.
 //   value HKLM x<key> x<name> -               (there was no such value)

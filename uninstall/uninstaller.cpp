@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "actions/batch.h"
+#include "actions/rollback.h"
 #include "actions/folder_variables.h"
 #include "actions/fonts.h"
 #include "actions/path_line.h"
@@ -269,6 +270,10 @@ bool openRecord(Run& run, const std::string& name) {
 }  // namespace
 
 bool uninstallProduct(const std::string& name) {
+  // An installation of the product that died half-way is rolled back first:
+  // its journal says what it changed, and the record read below is the one
+  // from before it.
+  FinishEarlierJournal(name);
   Run run;
   if (!openRecord(run, name)) return false;
   readRecord(run, name);

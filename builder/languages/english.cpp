@@ -98,6 +98,9 @@ const NumberedText kStrings[] = {
     {84, "&Start <product> now"},
     {85, "&View the installation log"},
     {86, "Installation log"},
+    {87, "The installation of <product> was cancelled. Your computer is as it was before the installation."},
+    {88, "The installation of <product> was cancelled, but some of its changes could not be undone. "
+         "They are listed in %s."},
 };
 
 }  // namespace

@@ -103,6 +103,9 @@ const NumberedText kStrings[] = {
     {84, "&Lancer <product> maintenant"},
     {85, "&Afficher le journal d'installation"},
     {86, "Journal d'installation"},
+    {87, "L'installation de <product> a été annulée. Votre ordinateur est tel qu'il était avant l'installation."},
+    {88, "L'installation de <product> a été annulée, mais certaines de ses modifications n'ont pas pu être "
+         "défaites. Elles sont indiquées dans %s."},
 };
 
 }  // namespace

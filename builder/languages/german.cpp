@@ -105,6 +105,9 @@ const NumberedText kStrings[] = {
     {84, "<product> jetzt &starten"},
     {85, "Installationsprotokoll &anzeigen"},
     {86, "Installationsprotokoll"},
+    {87, "Die Installation von <product> wurde abgebrochen. Ihr Computer ist so, wie er vor der Installation war."},
+    {88, "Die Installation von <product> wurde abgebrochen, aber einige ihrer Änderungen konnten nicht "
+         "rückgängig gemacht werden. Sie sind in %s aufgeführt."},
 };
 
 }  // namespace

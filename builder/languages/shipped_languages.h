@@ -13,7 +13,7 @@ namespace builder {
 
 // String numbers 0 to kShippedStringCount - 1 are in use (60 is reserved
 // and left empty).
-constexpr int kShippedStringCount = 87;
+constexpr int kShippedStringCount = 89;
 
 struct NumberedText {
   int number;

@@ -490,9 +490,11 @@ class Prefix:
     def run(self, program, args=(), timeout=120, cwd=None, extra_env=None):
         return self.start(program, args, timeout, cwd, extra_env).wait()
 
-    def start_launch(self, command_line, answers=(), application="", folder="", timeout=120):
+    def start_launch(self, command_line, answers=(), application="", folder="", timeout=120, cancel_progress_on=""):
         """Starts a program with this exact Windows command line, answering
-        its dialogs with `answers` (ok, cancel, yes, no, ... or control ids)."""
+        its dialogs with `answers` (ok, cancel, yes, no, ... or control ids).
+        With `cancel_progress_on`, the progress window's Cancel button is
+        pressed once a text of that window contains it."""
         self._boxes += 1
         box_log = os.path.join(self.drive_c, "harness-boxes-%d.jsonl" % self._boxes)
         extra = {
@@ -501,11 +503,12 @@ class Prefix:
             "VORLUNE_LAUNCH_DIR": folder,
             "VORLUNE_BOX_LOG": "C:\\" + os.path.basename(box_log),
             "VORLUNE_BOX_ANSWERS": ",".join(str(a) for a in answers),
+            "VORLUNE_CANCEL_PROGRESS": cancel_progress_on,
         }
         return self.start(tool("launcher"), (), timeout, None, extra, box_log)
 
-    def launch(self, command_line, answers=(), application="", folder="", timeout=120):
-        return self.start_launch(command_line, answers, application, folder, timeout).wait()
+    def launch(self, command_line, answers=(), application="", folder="", timeout=120, cancel_progress_on=""):
+        return self.start_launch(command_line, answers, application, folder, timeout, cancel_progress_on).wait()
 
     def kill_processes(self, popen=None):
         """Ends a program that ran over its time: its process group by id,

@@ -123,8 +123,11 @@ def test():
                 kind, code = outcome(result, files)
                 seen.append((area, offset, kind, code))
                 if kind != "installed" and (kind != "corrupt" or code in EARLY_CODES):
+                    # The rollback's log of what it undid (the folder the
+                    # folder step made) is the one file such a run leaves.
                     written = [p for p in PrefixState.take(prefix).changed_files_since(before)
-                               if before.files.get(p) is None and not p.startswith("media")]
+                               if before.files.get(p) is None and not p.startswith("media")
+                               and not os.path.basename(p).startswith("Vorlune Rollback ")]
                     assert [p for p in written if PrefixState.take(prefix).files[p] != "dir"] == [], \
                         (area, offset, kind, code, written)
                 if area == "none":

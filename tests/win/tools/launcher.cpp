@@ -11,7 +11,9 @@
 //   VORLUNE_BOX_ANSWERS     buttons to press, one per dialog in the order they
 //                           appear: ok, cancel, abort, retry, ignore, yes, no,
 //                           or a control id; comma separated
-// The progress window (a dialog with a progress bar) is left alone. A dialog
+//   VORLUNE_CANCEL_PROGRESS the progress window's Cancel button is pressed
+//                           (once) when one of its texts contains this text
+// The progress window (a dialog with a progress bar) is otherwise left alone. A dialog
 // without a listed answer gets OK, else Cancel, else No, so a run
 // never waits on a box nobody reads. The exit code is the child's; the tool's
 // own failures exit with 250 and a line on stderr. The full 32-bit code is
@@ -159,9 +161,14 @@ bool isProgressWindow(plat::WindowHandle dialog) {
   return false;
 }
 
+// The progress window's own Cancel button, pressed as a click would: the
+// window acts only on a command that names the button.
+constexpr int kProgressCancelId = 1003;
+
 class BoxWatcher {
  public:
-  BoxWatcher(std::string logPath, std::vector<int> answers) : logPath_(std::move(logPath)), answers_(std::move(answers)) {}
+  BoxWatcher(std::string logPath, std::vector<int> answers, std::string cancelOn)
+      : logPath_(std::move(logPath)), answers_(std::move(answers)), cancelOn_(std::move(cancelOn)) {}
 
   // One look at the desktop: every visible dialog of another process that
   // has been seen on two looks in a row is read, logged and answered. The
@@ -170,10 +177,14 @@ class BoxWatcher {
     std::uint32_t self = plat::getCurrentProcessId();
     std::vector<plat::WindowHandle> seenNow;
     for (plat::WindowHandle w : plat::enumWindows()) {
-      if (plat::getClassName(w) != "#32770" || !plat::isWindowVisible(w) || isProgressWindow(w)) continue;
+      if (plat::getClassName(w) != "#32770" || !plat::isWindowVisible(w)) continue;
       std::uint32_t owner = 0;
       plat::getWindowThreadProcessId(w, &owner);
       if (owner == self) continue;
+      if (isProgressWindow(w)) {
+        cancelProgress(w);
+        continue;
+      }
       seenNow.push_back(w);
       if (contains(answered_, w) || !contains(seenBefore_, w)) continue;
       answer(w, owner);
@@ -208,8 +219,23 @@ class BoxWatcher {
     answered_.push_back(dialog);
   }
 
+  void cancelProgress(plat::WindowHandle window) {
+    if (cancelOn_.empty() || cancelled_) return;
+    BoxSeen box = readBox(window);
+    bool shows = false;
+    for (const std::string& text : box.texts) shows = shows || text.find(cancelOn_) != std::string::npos;
+    const Control* button = findButton(box, kProgressCancelId);
+    if (!shows || !button) return;
+    std::printf("launcher: pressing Cancel of the progress window\n");
+    std::fflush(stdout);
+    plat::postMessage(window, plat::kWmCommand, kProgressCancelId, static_cast<std::intptr_t>(button->handle));
+    cancelled_ = true;
+  }
+
   std::string logPath_;
   std::vector<int> answers_;
+  std::string cancelOn_;
+  bool cancelled_ = false;
   size_t next_ = 0;
   std::vector<plat::WindowHandle> seenBefore_;
   std::vector<plat::WindowHandle> answered_;
@@ -231,7 +257,7 @@ int main() {
   std::printf("launcher: started process %u\n", static_cast<unsigned>(child.processId));
   std::fflush(stdout);
 
-  BoxWatcher watcher(env("VORLUNE_BOX_LOG"), parseAnswers(env("VORLUNE_BOX_ANSWERS")));
+  BoxWatcher watcher(env("VORLUNE_BOX_LOG"), parseAnswers(env("VORLUNE_BOX_ANSWERS")), env("VORLUNE_CANCEL_PROGRESS"));
   while (plat::waitForSingleObject(child.process, 50) == plat::kWaitTimeout) watcher.poll();
 
   std::uint32_t code = 0;
