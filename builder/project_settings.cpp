@@ -117,6 +117,8 @@ void readSystem(TableReader& t, Settings& s) {
   int exitCodes = s.ProductFlags.word2Has(kWord2StandardExitCodes) ? 1 : 0;
   if (t.choice("exit_codes", exitCodes, {"legacy", "standard"}))
     s.ProductFlags.setWord2(kWord2StandardExitCodes, exitCodes == 1);
+  bool rollBack = s.ProductFlags.word2Has(kWord2RollBack);
+  if (t.boolean("rollback", rollBack)) s.ProductFlags.setWord2(kWord2RollBack, rollBack);
   bool fromFile = s.ReadDataFromFile != 0;
   if (t.boolean("read_data_from_file", fromFile)) s.ReadDataFromFile = fromFile ? 1 : 0;
   t.integer("phase_delay", s.PhaseDelay, 0, kMaxPhaseDelay);

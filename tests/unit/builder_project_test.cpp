@@ -305,6 +305,30 @@ TEST_F(ProjectDir, ExitCodesKeySetsTheFlag) {
   EXPECT_NE(error.find("exit_codes"), std::string::npos) << error;
 }
 
+// Rollback is on unless a project turns it off, by the key of [system] or
+// by the flag itself.
+TEST_F(ProjectDir, RollbackIsOnUnlessTurnedOff) {
+  const struct {
+    const char* text;
+    bool rollBack;
+  } cases[] = {
+      {"", true},
+      {"[system]\nrollback = false\n", false},
+      {"[system]\nrollback = true\n", true},
+      {"[flags]\nRollBack = false\n", false},
+  };
+  for (const auto& c : cases) {
+    builder::Project p;
+    std::string error;
+    ASSERT_TRUE(read(std::string(kName) + c.text, &p, &error)) << c.text << error;
+    EXPECT_EQ(p.settings.ProductFlags.word2Has(kWord2RollBack), c.rollBack) << c.text;
+  }
+  builder::Project p;
+  std::string error;
+  EXPECT_FALSE(read(std::string(kName) + "[system]\nrollback = \"no\"\n", &p, &error));
+  EXPECT_NE(error.find("rollback"), std::string::npos) << error;
+}
+
 TEST_F(ProjectDir, FileSetsKeepSubfoldersInSortedOrder) {
   builder::Project p;
   std::string error;
