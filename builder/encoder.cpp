@@ -199,9 +199,14 @@ class OptimalParser {
   static constexpr std::uint32_t kSegment = 4096;
   static constexpr std::uint32_t kInfinite = std::numeric_limits<std::uint32_t>::max();
 
+  // Makes the nodes up to `index` reachable (unreached ones cost kInfinite).
+  void reach(std::uint32_t index) {
+    while (last_ < index) nodes_[++last_].cost = kInfinite;
+  }
+
   void relax(std::uint32_t index, std::uint32_t cost, Kind kind, std::uint32_t step,
              std::uint32_t distance, std::uint32_t litLen) {
-    while (last_ < index) nodes_[++last_].cost = kInfinite;
+    reach(index);
     Node& n = nodes_[index];
     if (cost < n.cost) n = Node{cost, litLen, step, distance, kind};
   }
@@ -240,10 +245,20 @@ class OptimalParser {
         tail = Step{kMatch, cur, extendMatch(data_, size_, p, m), m.distance};
         break;
       }
+      if (!matches_.empty()) reach(cur + matches_.back().length);
       std::uint32_t shorter = kMinMatchLength - 1;
       for (const Match& m : matches_) {
-        for (std::uint32_t len = shorter + 1; len <= m.length; ++len)
-          relax(cur + len, here.cost + matchCost(len, m.distance), kMatch, len, m.distance, 0);
+        // Every length is priced, but the length field's cost only steps up
+        // where its prefix grows: one cost serves each step's whole range.
+        const std::uint32_t atDistance = here.cost + matchDistanceCost(m.distance);
+        for (std::uint32_t len = shorter + 1; len <= m.length;) {
+          const std::uint32_t cost = atDistance + matchLengthCost(len);
+          const std::uint32_t stepEnd = std::min(m.length, matchLengthStepEnd(len));
+          for (; len <= stepEnd; ++len) {
+            Node& n = nodes_[cur + len];
+            if (cost < n.cost) n = Node{cost, 0, len, m.distance, kMatch};
+          }
+        }
         shorter = m.length;
       }
     }
