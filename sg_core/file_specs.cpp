@@ -2,7 +2,7 @@
 // matching is the system's file search; there is no matcher here.
 #include "sg_core/file_specs.h"
 
-#include <unordered_set>
+#include <set>
 
 #include "platform/types.h"
 #include "sg_core/file_finder.h"
@@ -126,8 +126,9 @@ void ResolveFileSpecs(const std::string& specification, std::vector<std::string>
     ResolveRelative(base, CurrentDirectory());
   }
 
-  std::unordered_set<std::string> delivered;
-  delivered.reserve(64);
+  // An ordered set: the runtime's other path sets are ordered too, so the
+  // stub carries one set's code instead of a hash table's as well.
+  std::set<std::string> delivered;
   for (std::string& line : trimmedLines(specification)) {
     bool recursive = cutSubfolderSwitch(line, false);
     std::string lineFolder = FolderPart(line);
