@@ -291,7 +291,7 @@ bool uninstallProduct(const std::string& name) {
   }
   UninstallContent content = readUninstallData(JoinPath(run.uninstallFolder, "Uninstall.DAT"));
   loadStrings(content);
-  settings.AutoClose = content.autoClose;
+  settings.AutoClose = std::move(content.autoClose);
   CloseListedWindows(kAutoCloseBeforeUninstall);
   if (!automaticMode && !AskYesNo(LanguageString(53), LanguageString(55))) endProcessCancelled();
   run.progress = settings.ProductFlags.word2Has(kWord2ShowProgressWindow);
