@@ -23,7 +23,8 @@ bool writeUninstallData() {
     ReplacePlaceholders(value);
     input.strings[n] = value;
   }
-  input.autoClose = settings.AutoClose;
+  // Entry by entry: a vector assignment would bring code of its own.
+  for (const AutoCloseEntry& entry : settings.AutoClose) input.autoClose.push_back(entry);
   input.associationLines = associationLines;
   input.firewallLines = firewallLines;
   return WriteWholeFile(uninstallDataPath(), uninstallDataText(input)) == kFileOk;
