@@ -112,7 +112,7 @@ std::uint64_t ListFiles(std::vector<std::string>& list, bool recursive, const st
       continue;
     std::vector<std::string> below;
     total += ListFiles(below, true, JoinPath(JoinPath(folder, entry.name), name));
-    list.insert(list.end(), below.begin(), below.end());
+    for (std::string& path : below) list.push_back(std::move(path));
   }
   return total;
 }

@@ -69,7 +69,10 @@ void loadStrings(const UninstallContent& content) {
   table.LanguageNames.assign(1, std::string());
   table.currentLanguage = 0;
   int highest = content.strings.empty() ? 0 : content.strings.rbegin()->first;
-  table.LanguageStrings.assign(static_cast<std::size_t>(highest) + 1, std::vector<std::string>(1));
+  // Rows of one column each, by the resizes the settings reader uses too.
+  table.LanguageStrings.clear();
+  table.LanguageStrings.resize(static_cast<std::size_t>(highest) + 1);
+  for (std::vector<std::string>& row : table.LanguageStrings) row.resize(1);
   for (const auto& entry : content.strings) itemAt(itemAt(table.LanguageStrings, entry.first), 0) = entry.second;
 }
 
@@ -143,7 +146,8 @@ bool behindFolderLink(const std::string& path, const std::vector<std::string>& r
 
 void removeFiles(Run& run, const UninstallContent& content) {
   clearUninstallEntries();
-  run.folders = content.folders;
+  // A copy made fresh and moved in: the stub has no vector assignment code.
+  run.folders = std::vector<std::string>(content.folders);
   for (const std::string& key : content.classKeys) deleteKeyTree(plat::kHkeyClassesRoot, key);
   const std::vector<std::string> roots = listedFileRoots(run);
   std::size_t count = content.files.size();
