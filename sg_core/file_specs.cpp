@@ -2,12 +2,12 @@
 // matching is the system's file search; there is no matcher here.
 #include "sg_core/file_specs.h"
 
-#include <set>
 
 #include "platform/types.h"
 #include "sg_core/file_finder.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
+#include "sg_core/string_set.h"
 
 void (*fileSearchMessagePump)(int limit) = nullptr;
 
@@ -126,9 +126,7 @@ void ResolveFileSpecs(const std::string& specification, std::vector<std::string>
     ResolveRelative(base, CurrentDirectory());
   }
 
-  // An ordered set: the runtime's other path sets are ordered too, so the
-  // stub carries one set's code instead of a hash table's as well.
-  std::set<std::string> delivered;
+  StringSet delivered;
   for (std::string& line : trimmedLines(specification)) {
     bool recursive = cutSubfolderSwitch(line, false);
     std::string lineFolder = FolderPart(line);
@@ -149,7 +147,7 @@ void ResolveFileSpecs(const std::string& specification, std::vector<std::string>
       std::vector<std::string> found;
       ListFiles(found, recursive, item);
       for (std::string& path : found) {
-        if (delivered.insert(lowerCase(path)).second) out.push_back(std::move(path));
+        if (delivered.insert(lowerCase(path))) out.push_back(std::move(path));
       }
     }
   }

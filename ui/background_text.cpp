@@ -2,9 +2,9 @@
 #include "ui/background_text.h"
 
 #include <algorithm>
-#include <set>
 
 #include "platform/gdi.h"
+#include "sg_core/string_set.h"
 #include "ui/background_layout.h"
 
 namespace {
@@ -52,9 +52,9 @@ TextExtent MeasureTextLines(std::uintptr_t dc, const char* text, std::int32_t le
 }
 
 bool IsFontInstalled(const std::string& face) {
-  // Faces asked about before, by answer (two string sets: the stub already
-  // carries the set's code, a map of its own would add another copy).
-  static std::set<std::string> installedFaces, missingFaces;
+  // Faces asked about before, by answer: two of the runtime's string sets
+  // instead of a map with code of its own in the stub.
+  static StringSet installedFaces, missingFaces;
   const std::string key = FaceKey(face);
   if (key.empty()) return false;
   if (installedFaces.count(key)) return true;

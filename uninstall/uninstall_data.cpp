@@ -21,7 +21,7 @@ bool writeUninstallData() {
     if (!text) continue;
     std::string value = *text;
     ReplacePlaceholders(value);
-    input.strings[n] = value;
+    setNumberedText(input.strings, n, std::move(value));
   }
   // Entry by entry: a vector assignment would bring code of its own.
   for (const AutoCloseEntry& entry : settings.AutoClose) input.autoClose.push_back(entry);

@@ -2,6 +2,7 @@
 // record and its Uninstall.DAT, undone in a fixed order.
 #include "uninstall/uninstaller.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "actions/batch.h"
@@ -51,7 +52,7 @@ struct Run {
   std::uintptr_t redirection = 0;
   bool redirected = false;
   bool progress = false;
-  std::set<std::string> removedFiles;
+  StringSet removedFiles;
   std::vector<std::string> folders;
 };
 
@@ -68,7 +69,8 @@ void loadStrings(const UninstallContent& content) {
   LanguageTable& table = settings.Languages;
   table.LanguageNames.assign(1, std::string());
   table.currentLanguage = 0;
-  int highest = content.strings.empty() ? 0 : content.strings.rbegin()->first;
+  int highest = 0;
+  for (const auto& entry : content.strings) highest = std::max(highest, entry.first);
   // Rows of one column each, by the resizes the settings reader uses too.
   table.LanguageStrings.clear();
   table.LanguageStrings.resize(static_cast<std::size_t>(highest) + 1);
