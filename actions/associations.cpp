@@ -3,7 +3,6 @@
 // can put the user's own association back.
 #include "actions/associations.h"
 
-#include <map>
 #include <vector>
 
 #include "actions/folder_variables.h"
@@ -75,28 +74,30 @@ class ListedLines {
     }
   }
 
-  const Listed& extension(const std::string& extension) { return extensions_[foldCase(extension)]; }
-  const Listed& type(const std::string& type) { return types_[foldCase(type)]; }
-  const Listed& verb(const std::string& type, const std::string& verb) { return verbs_[verbName(type, verb)]; }
+  const Listed& extension(const std::string& extension) { return listed(extensions_, foldCase(extension)); }
+  const Listed& type(const std::string& type) { return listed(types_, foldCase(type)); }
+  const Listed& verb(const std::string& type, const std::string& verb) {
+    return listed(verbs_, verbName(type, verb));
+  }
 
   // Adds the line of an association. A reinstallation starts from the
   // earlier record's lines: the same association joins its line (only that
   // line is rewritten), so that what the first installation created stays
   // listed as created. A line of an earlier version stays in its form.
   void add(const AssociationEntry& entry) {
-    auto known = lines_.find(lineName(entry));
-    if (known == lines_.end()) {
+    Line* known = lineNamed(lineName(entry));
+    if (!known) {
       const std::string line = associationLine(entry);
       raw_.push_back(line);
       AssociationEntry parsed;
       if (parseAssociationLine(line.substr(0, line.size() - 2), &parsed)) note(parsed, raw_.size() - 1);
       return;
     }
-    AssociationEntry& joined = known->second.entry;
+    AssociationEntry& joined = known->entry;
     if (!joined.tracked) return;
     for (char c : entry.created)
       if (joined.created.find(c) == std::string::npos) joined.created += c;
-    raw_[known->second.at] = associationLine(joined);
+    raw_[known->at] = associationLine(joined);
     noteLetters(joined);
   }
 
@@ -108,9 +109,28 @@ class ListedLines {
 
  private:
   struct Line {
+    std::string name;  // lineName
     AssociationEntry entry;
     std::size_t at;
   };
+  struct NamedListed {
+    std::string name;  // folded key, or verbName
+    Listed listed;
+  };
+
+  // Short lists searched in turn: a product has a few associations, and a
+  // map per value type would bring code of its own into the stub.
+  Line* lineNamed(const std::string& name) {
+    for (Line& line : lines_)
+      if (line.name == name) return &line;
+    return nullptr;
+  }
+  static Listed& listed(std::vector<NamedListed>& list, const std::string& name) {
+    for (NamedListed& item : list)
+      if (item.name == name) return item.listed;
+    list.push_back({name, Listed()});
+    return list.back().listed;
+  }
 
   static std::string verbName(const std::string& type, const std::string& verb) {
     return foldCase(type) + '\n' + foldCase(verb);
@@ -122,7 +142,8 @@ class ListedLines {
   // A line as the uninstaller reads it (the lines it drops count for
   // nothing); the first of equal lines is the one an association joins.
   void note(const AssociationEntry& entry, std::size_t at) {
-    lines_.emplace(lineName(entry), Line{entry, at});
+    std::string name = lineName(entry);
+    if (!lineNamed(name)) lines_.push_back({std::move(name), entry, at});
     noteLetters(entry);
   }
 
@@ -131,8 +152,9 @@ class ListedLines {
   // the old type's name goes into the backup, so that the old line's rule
   // finds its own type there again and unlinks it.
   void noteLetters(const AssociationEntry& e) {
-    Listed* keys[] = {&extensions_[foldCase(e.extensionKey)], &types_[foldCase(e.typeKey)],
-                      &verbs_[verbName(e.typeKey, e.verb)]};
+    // Three lists: a push onto one leaves the others' entries in place.
+    Listed* keys[] = {&listed(extensions_, foldCase(e.extensionKey)), &listed(types_, foldCase(e.typeKey)),
+                      &listed(verbs_, verbName(e.typeKey, e.verb))};
     for (Listed* listed : keys) {
       listed->untracked = listed->untracked || (!e.tracked && listed != keys[0]);
       for (char c : e.created)
@@ -141,8 +163,8 @@ class ListedLines {
   }
 
   std::vector<std::string> raw_;
-  std::map<std::string, Line> lines_;
-  std::map<std::string, Listed> extensions_, types_, verbs_;
+  std::vector<Line> lines_;  // the first line of each association
+  std::vector<NamedListed> extensions_, types_, verbs_;
 };
 
 // What one association made, as the letters of the uninstall data line:

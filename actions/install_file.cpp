@@ -19,7 +19,7 @@
 #include "ui/progress.h"
 #include "uninstall/entries.h"
 
-std::set<std::string> writtenFiles;
+StringSet writtenFiles;
 InstallFileServices installFileServices;
 
 namespace {

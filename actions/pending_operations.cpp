@@ -56,7 +56,7 @@ std::string JoinMultiString(const std::vector<std::string>& entries) {
   return data;
 }
 
-bool DropPendingEntries(std::vector<std::string>& entries, const std::set<std::string>& files, std::string* log,
+bool DropPendingEntries(std::vector<std::string>& entries, const StringSet& files, std::string* log,
                         std::vector<std::string>* recycle) {
   if (entries.size() % 2 != 0) entries.emplace_back();
   auto note = [log](const std::string& line) {
@@ -92,7 +92,7 @@ bool DropPendingEntries(std::vector<std::string>& entries, const std::set<std::s
   return removed;
 }
 
-void ForgetPendingOperations(const std::set<std::string>& files, std::string* log) {
+void ForgetPendingOperations(const StringSet& files, std::string* log) {
   plat::KeyHandle key = 0;
   if (plat::regOpenKeyEx(plat::kHkeyLocalMachine, kSessionManagerKey, plat::kKeyQueryValue | plat::kKeySetValue,
                          &key) != 0)

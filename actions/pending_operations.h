@@ -3,13 +3,14 @@
 // this installation has just written.
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
+#include "sg_core/string_set.h"
+
 // Lower-cased (A-Z only) targets of every file written directly during this
 // installation; files parked for a restart are not in it.
-extern std::set<std::string> writtenFiles;
+extern StringSet writtenFiles;
 
 // Moves `source` over `target` at the next restart (the file layer's
 // restart rename: MoveFileExA on NT, the wininit.ini method where that
@@ -26,13 +27,13 @@ void NotePendingOperationsChange();
 // every pending replacement whose target is one of them (deleting the
 // replacement's temporary file). `log`, when given, receives a line per
 // examined entry.
-void ForgetPendingOperations(const std::set<std::string>& files, std::string* log);
+void ForgetPendingOperations(const StringSet& files, std::string* log);
 
 // The walk of ForgetPendingOperations over the entries of the value, pure
 // text work: `entries` is the list of strings (completed to pairs), files
 // whose replacement is dropped are added to `recycle`. True when a pair
 // was removed.
-bool DropPendingEntries(std::vector<std::string>& entries, const std::set<std::string>& files, std::string* log,
+bool DropPendingEntries(std::vector<std::string>& entries, const StringSet& files, std::string* log,
                         std::vector<std::string>* recycle);
 // "\??\C:\x" -> "C:\x": the native prefix and replace marker removed.
 std::string WithoutPendingPrefix(const std::string& path);

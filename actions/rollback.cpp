@@ -2,7 +2,6 @@
 #include "actions/rollback.h"
 
 #include <cstdio>
-#include <set>
 
 #include "actions/pending_operations.h"
 #include "actions/registry_key.h"
@@ -21,11 +20,11 @@ namespace {
 std::string journalPath;
 // Paths (lower case) whose state before the run is already kept: a second
 // change to them changes only what this run made.
-std::set<std::string> keptFiles;
-std::set<std::string> keptAttributes;
+StringSet keptFiles;
+StringSet keptAttributes;
 // Paths (lower case) of the files this run made where there were none.
-std::set<std::string> createdFiles;
-std::set<std::string> notedRegistry;
+StringSet createdFiles;
+StringSet notedRegistry;
 // The entries of this run that kept an earlier file, by path, for a change
 // that failed after all.
 struct Kept {
@@ -66,7 +65,7 @@ JournalEntry entryFor(JournalEntry::Kind kind, const std::string& path, const st
   return e;
 }
 
-bool keep(const std::string& path) { return keptFiles.insert(lower(path)).second; }
+bool keep(const std::string& path) { return keptFiles.insert(lower(path)); }
 
 // Moves the earlier file aside (or, when it must keep its content or cannot
 // be moved, copies it); the journal line comes first.
@@ -124,7 +123,7 @@ TakeAway willRemove(const std::string& path, bool toRecycleBin) {
 }
 
 void willChangeAttributes(const std::string& path, std::uint32_t before) {
-  if (keptFiles.count(lower(path)) || !keptAttributes.insert(lower(path)).second) return;
+  if (keptFiles.count(lower(path)) || !keptAttributes.insert(lower(path))) return;
   JournalEntry e = entryFor(JournalEntry::kAttributes, path);
   e.attributes = before;
   journal(e);
@@ -136,7 +135,7 @@ void willScheduleAtRestart() { NotePendingOperationsChange(); }
 
 void valueWillChange(plat::KeyHandle root, const std::string& key, const std::string& name) {
   if (RootCode(root).empty() || !IsSafeKeyPath(key)) return;
-  if (!notedRegistry.insert(RootCode(root) + "\\" + lower(key) + "\\" + name).second) return;
+  if (!notedRegistry.insert(RootCode(root) + "\\" + lower(key) + "\\" + name)) return;
   RegistryChange change;
   change.root = root;
   change.key = key;
@@ -152,7 +151,7 @@ void valueWillChange(plat::KeyHandle root, const std::string& key, const std::st
 }
 
 void keyWillBeCreated(plat::KeyHandle root, const std::string& key) {
-  if (RootCode(root).empty() || !notedRegistry.insert("key " + RootCode(root) + "\\" + lower(key)).second) return;
+  if (RootCode(root).empty() || !notedRegistry.insert("key " + RootCode(root) + "\\" + lower(key))) return;
   RegistryChange change;
   change.kind = RegistryChange::kCreatedKey;
   change.root = root;

@@ -244,8 +244,12 @@ StartMenuLinkResult StartMenuLink(const std::string& relativePath, const std::st
 }
 
 void CreateShortcuts() {
-  std::vector<ShortcutRecord> list = settings.Shortcuts;
-  list.insert(list.end(), shortcutList.begin(), shortcutList.end());
+  // Appended one by one: the stub has the push of a record anyway, a range
+  // insert would bring its own copy of the vector's insertion code.
+  std::vector<ShortcutRecord> list;
+  list.reserve(settings.Shortcuts.size() + shortcutList.size() + 2);
+  for (const ShortcutRecord& r : settings.Shortcuts) list.push_back(r);
+  for (const ShortcutRecord& r : shortcutList) list.push_back(r);
   const ProductFlags& flags = settings.ProductFlags;
   if (flags.word1Has(kWord1UninstallSupport) && flags.word2Has(kWord2UninstallerDesktopLink)) {
     ShortcutRecord r;

@@ -42,7 +42,8 @@ bool askOkCancel(const std::string& text, const std::string& caption) {
 void askForVolume(int attempts, int volume, const std::string& path) {
   std::string text = attempts > 1 ? reportString(30) + "\r\n\r\n" : std::string();
   const char drive = DriveLetter(path);
-  text += fillPattern(fillPattern(reportString(26), 'd', std::to_string(volume)), 'c',
+  // Volume numbers count from 1: unsigned text, the one number form the stub has.
+  text += fillPattern(fillPattern(reportString(26), 'd', std::to_string(static_cast<unsigned>(volume))), 'c',
                       drive ? std::string(1, drive) : std::string());
   if (!askOkCancel(text, reportString(27)) && reportQuestion(reportString(28), reportString(20))) endProcessCancelled();
 }
@@ -74,7 +75,7 @@ int readVolumes(const DataAreaSource& source, std::int64_t have, ByteBuffer* buf
   std::int32_t sequence = source.volumeSequence;
   for (int volume = 2; missing > 0; ++volume) {
     progress(static_cast<int>(3 + ((dataSize - missing) * 17) / dataSize));
-    const std::string path = JoinPath(source.volumeFolder, source.volumeBaseName + std::to_string(volume) + ".ZOR");
+    const std::string path = JoinPath(source.volumeFolder, source.volumeBaseName + std::to_string(static_cast<unsigned>(volume)) + ".ZOR");
     DiskFile file;
     std::int64_t size = 0;
     openVolume(volume, path, sequence, &file, &size);

@@ -16,14 +16,26 @@ void RecordAssembler::append(std::string content) {
   advance();
 }
 
+void RecordAssembler::dropFront() {
+  contents_[front_] = std::string();  // its memory goes now
+  ++front_;
+  offset_ = 0;
+  // The used slots go when all are used, or once they are the larger part,
+  // so that a stream whose queue never runs dry does not pile them up.
+  if (noContent()) {
+    contents_.clear();
+    front_ = 0;
+  } else if (front_ >= 16 && front_ * 2 >= contents_.size()) {
+    contents_.erase(contents_.begin(), contents_.begin() + static_cast<std::ptrdiff_t>(front_));
+    front_ = 0;
+  }
+}
+
 bool RecordAssembler::beginRecord() {
   if (stuck_) return false;
-  if (!contents_.empty() && offset_ == contents_.front().size()) {
-    contents_.pop_front();
-    offset_ = 0;
-  }
-  if (contents_.empty()) return false;
-  const std::string& front = contents_.front();
+  if (!noContent() && offset_ == contents_[front_].size()) dropFront();
+  if (noContent()) return false;
+  const std::string& front = contents_[front_];
   if (front.size() - offset_ < 4) {
     stuck_ = true;
     return false;
@@ -45,8 +57,8 @@ bool RecordAssembler::beginRecord() {
 
 void RecordAssembler::advance() {
   if (!filling_ && !beginRecord()) return;
-  while (filled_ < record_.size() && !contents_.empty()) {
-    const std::string& content = contents_.front();
+  while (filled_ < record_.size() && !noContent()) {
+    const std::string& content = contents_[front_];
     const std::size_t piece = std::min(record_.size() - filled_, content.size() - offset_);
     std::memcpy(record_.data() + filled_, content.data() + offset_, piece);
     filled_ += piece;
@@ -54,10 +66,7 @@ void RecordAssembler::advance() {
     queued_ -= static_cast<std::int64_t>(piece);
     // A used-up content goes at once, so that its memory is not held while
     // the rest of the record arrives or the record is processed.
-    if (offset_ == content.size()) {
-      contents_.pop_front();
-      offset_ = 0;
-    }
+    if (offset_ == content.size()) dropFront();
   }
 }
 

@@ -12,9 +12,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "sg_core/byte_buffer.h"
 
@@ -38,8 +38,13 @@ class RecordAssembler {
   // bytes into the record being filled.
   void advance();
   bool beginRecord();
+  bool noContent() const { return front_ == contents_.size(); }
+  void dropFront();
 
-  std::deque<std::string> contents_;  // bytes not yet copied into a record
+  // Bytes not yet copied into a record, from contents_[front_] on: a queue
+  // on the vector the stub has anyway (a deque brings its own code).
+  std::vector<std::string> contents_;
+  std::size_t front_ = 0;
   std::size_t offset_ = 0;            // read offset into the front content
   std::int64_t queued_ = 0;           // unread bytes in contents_
   std::int64_t toCome_ = std::numeric_limits<std::int64_t>::max();

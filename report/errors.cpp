@@ -79,7 +79,8 @@ std::string fatalCaption() {
 std::string corruptText(int code) {
   std::string pattern = reportString(13);
   if (pattern.empty()) pattern = kCorruptText;
-  return fillPattern(pattern, 'd', std::to_string(code));
+  // Error numbers are positive: the unsigned form is the one the stub has.
+  return fillPattern(pattern, 'd', std::to_string(static_cast<unsigned>(code)));
 }
 
 void errorBox(const std::string& text) {

@@ -2,12 +2,12 @@
 // matching is the system's file search; there is no matcher here.
 #include "sg_core/file_specs.h"
 
-#include <unordered_set>
 
 #include "platform/types.h"
 #include "sg_core/file_finder.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
+#include "sg_core/string_set.h"
 
 void (*fileSearchMessagePump)(int limit) = nullptr;
 
@@ -112,7 +112,7 @@ std::uint64_t ListFiles(std::vector<std::string>& list, bool recursive, const st
       continue;
     std::vector<std::string> below;
     total += ListFiles(below, true, JoinPath(JoinPath(folder, entry.name), name));
-    list.insert(list.end(), below.begin(), below.end());
+    for (std::string& path : below) list.push_back(std::move(path));
   }
   return total;
 }
@@ -126,8 +126,7 @@ void ResolveFileSpecs(const std::string& specification, std::vector<std::string>
     ResolveRelative(base, CurrentDirectory());
   }
 
-  std::unordered_set<std::string> delivered;
-  delivered.reserve(64);
+  StringSet delivered;
   for (std::string& line : trimmedLines(specification)) {
     bool recursive = cutSubfolderSwitch(line, false);
     std::string lineFolder = FolderPart(line);
@@ -148,7 +147,7 @@ void ResolveFileSpecs(const std::string& specification, std::vector<std::string>
       std::vector<std::string> found;
       ListFiles(found, recursive, item);
       for (std::string& path : found) {
-        if (delivered.insert(lowerCase(path)).second) out.push_back(std::move(path));
+        if (delivered.insert(lowerCase(path))) out.push_back(std::move(path));
       }
     }
   }

@@ -2,9 +2,9 @@
 #include "ui/background_text.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/gdi.h"
+#include "sg_core/string_set.h"
 #include "ui/background_layout.h"
 
 namespace {
@@ -52,15 +52,17 @@ TextExtent MeasureTextLines(std::uintptr_t dc, const char* text, std::int32_t le
 }
 
 bool IsFontInstalled(const std::string& face) {
-  static std::map<std::string, bool> answers;
+  // Faces asked about before, by answer: two of the runtime's string sets
+  // instead of a map with code of its own in the stub.
+  static StringSet installedFaces, missingFaces;
   const std::string key = FaceKey(face);
   if (key.empty()) return false;
-  auto known = answers.find(key);
-  if (known != answers.end()) return known->second;
+  if (installedFaces.count(key)) return true;
+  if (missingFaces.count(key)) return false;
   plat::Handle dc = plat::getDC(0);
   const bool installed = plat::enumFontFamiliesExStop(dc, key, plat::kDefaultCharset, kFontFound) == kFontFound;
   plat::releaseDC(0, dc);
-  answers[key] = installed;
+  (installed ? installedFaces : missingFaces).insert(key);
   return installed;
 }
 

@@ -2,7 +2,7 @@
 #include "uninstall/entries.h"
 
 std::string uninstallEntries;
-std::set<std::string> uninstallFolderSet;
+StringSet uninstallFolderSet;
 
 namespace {
 
@@ -19,7 +19,7 @@ bool addUninstallEntry(const std::string& path, int kind) {
   if (kind == kUninstallFile) {
     uninstallEntries += path;
   } else {
-    if (!uninstallFolderSet.insert(upperAscii(path)).second) return false;
+    if (!uninstallFolderSet.insert(upperAscii(path))) return false;
     uninstallEntries += kind == kUninstallFolder ? '~' : '!';
     uninstallEntries += path;
   }

@@ -2,8 +2,9 @@
 // installation creates them and written into Uninstall.DAT at the end.
 #pragma once
 
-#include <set>
 #include <string>
+
+#include "sg_core/string_set.h"
 
 // Kinds of entries; each has its own line prefix in Uninstall.DAT.
 enum UninstallEntryKind : int {
@@ -16,7 +17,7 @@ enum UninstallEntryKind : int {
 extern std::string uninstallEntries;
 // Folder and class-key entries already recorded, upper-cased (ASCII), so a
 // folder created twice (or named in another letter case) is listed once.
-extern std::set<std::string> uninstallFolderSet;
+extern StringSet uninstallFolderSet;
 
 // Records one created item for removal. A path of 3 characters or fewer (a
 // drive root) is refused; a folder or key that is already listed gives false

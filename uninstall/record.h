@@ -9,11 +9,12 @@
 
 #include "archive/settings.h"
 
-constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// Names used in several files are inline: one copy of each text in the stub.
+inline constexpr char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 // Number value, 1 when the installation folder already held files before
 // the product was installed (written after InstallDate, omitted otherwise;
 // records without it keep whole-folder removal as it was).
-constexpr char kFolderHeldFilesValue[] = "FolderHeldFiles";
+inline constexpr char kFolderHeldFilesValue[] = "FolderHeldFiles";
 // The record key of a product below HKEY_LOCAL_MACHINE.
 std::string uninstallRecordKey(const std::string& name);
 

@@ -12,8 +12,9 @@
 #include "actions/registry_key.h"
 #include "platform/types.h"
 
-// The record value of the lines; absent when there are none.
-constexpr char kRegistryChangesValue[] = "RegistryChanges";
+// The record value of the lines; absent when there are none (inline: one
+// copy of the text for all the files that use it).
+inline constexpr char kRegistryChangesValue[] = "RegistryChanges";
 
 struct RegistryChange {
   enum Kind { kValue, kCreatedKey, kFontFile };

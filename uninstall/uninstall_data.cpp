@@ -21,9 +21,10 @@ bool writeUninstallData() {
     if (!text) continue;
     std::string value = *text;
     ReplacePlaceholders(value);
-    input.strings[n] = value;
+    setNumberedText(input.strings, n, std::move(value));
   }
-  input.autoClose = settings.AutoClose;
+  // Entry by entry: a vector assignment would bring code of its own.
+  for (const AutoCloseEntry& entry : settings.AutoClose) input.autoClose.push_back(entry);
   input.associationLines = associationLines;
   input.firewallLines = firewallLines;
   return WriteWholeFile(uninstallDataPath(), uninstallDataText(input)) == kFileOk;

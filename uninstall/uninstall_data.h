@@ -4,8 +4,8 @@
 // live side by side in uninstall_data_text.cpp.
 #pragma once
 
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/settings.h"
@@ -37,12 +37,21 @@ std::string associationLine(const AssociationEntry& entry);
 // (too few fields, a blank part).
 bool parseAssociationLine(const std::string& line, AssociationEntry* out);
 
+// Language texts by string number, one entry per number, in the order they
+// came. A short list searched in turn: a map would bring a tree's code
+// into the stub for the 22 texts of the uninstaller.
+using NumberedTexts = std::vector<std::pair<int, std::string>>;
+// The text of number `n`; null when there is none.
+const std::string* numberedText(const NumberedTexts& texts, int n);
+// Sets the text of number `n`: a later text replaces an earlier one.
+void setNumberedText(NumberedTexts& texts, int n, std::string text);
+
 // What the writer puts in and the reader gets back.
 struct UninstallContent {
   std::vector<std::string> files;
   std::vector<std::string> folders;
   std::vector<std::string> classKeys;
-  std::map<int, std::string> strings;  // language string number -> text
+  NumberedTexts strings;
   std::vector<AutoCloseEntry> autoClose;
   std::vector<AssociationEntry> associations;
   std::vector<std::string> firewallLines;  // without their line breaks
@@ -51,7 +60,7 @@ struct UninstallContent {
 // The parts the installation hands to the writer.
 struct UninstallDataInput {
   std::string entries;           // uninstallEntries: CR LF terminated lines
-  std::map<int, std::string> strings;  // missing numbers are written empty
+  NumberedTexts strings;  // missing numbers are written empty
   std::vector<AutoCloseEntry> autoClose;
   std::string associationLines;  // "ext~!~type~!~verb\r\n" lines
   std::string firewallLines;     // the handled rule lines with their breaks

@@ -101,7 +101,7 @@ void readAutoClose(const std::string& line, UninstallContent& out) {
     std::size_t end = line.find('\t', tab + 1);
     entry.WindowTitle = line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
   }
-  out.autoClose.push_back(entry);
+  out.autoClose.push_back(std::move(entry));
 }
 
 void readAssociation(const std::string& line, UninstallContent& out) {
@@ -144,8 +144,7 @@ std::string uninstallDataText(const UninstallDataInput& input) {
   for (int n : kUninstallStringNumbers) {
     std::snprintf(number, sizeof number, "~%d\r\n", n);
     out += number;
-    auto found = input.strings.find(n);
-    if (found != input.strings.end()) out += found->second;
+    if (const std::string* text = numberedText(input.strings, n)) out += *text;
     out += "\r\n";
   }
   if (!input.autoClose.empty()) {
@@ -200,7 +199,7 @@ UninstallContent parseUninstallData(const std::string& text) {
           value += itemAt(lines, ++i).raw;
         }
         trimEnd(value);
-        if (n >= 1 && n <= 1000) out.strings[n] = value;
+        if (n >= 1 && n <= 1000) setNumberedText(out.strings, n, std::move(value));
         break;
       }
       case Section::AutoClose:
@@ -215,4 +214,20 @@ UninstallContent parseUninstallData(const std::string& text) {
     }
   }
   return out;
+}
+
+const std::string* numberedText(const NumberedTexts& texts, int n) {
+  for (const auto& entry : texts)
+    if (entry.first == n) return &entry.second;
+  return nullptr;
+}
+
+void setNumberedText(NumberedTexts& texts, int n, std::string text) {
+  for (auto& entry : texts) {
+    if (entry.first == n) {
+      entry.second = std::move(text);
+      return;
+    }
+  }
+  texts.emplace_back(n, std::move(text));
 }

@@ -2,6 +2,7 @@
 // record and its Uninstall.DAT, undone in a fixed order.
 #include "uninstall/uninstaller.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "actions/batch.h"
@@ -51,7 +52,7 @@ struct Run {
   std::uintptr_t redirection = 0;
   bool redirected = false;
   bool progress = false;
-  std::set<std::string> removedFiles;
+  StringSet removedFiles;
   std::vector<std::string> folders;
 };
 
@@ -68,8 +69,12 @@ void loadStrings(const UninstallContent& content) {
   LanguageTable& table = settings.Languages;
   table.LanguageNames.assign(1, std::string());
   table.currentLanguage = 0;
-  int highest = content.strings.empty() ? 0 : content.strings.rbegin()->first;
-  table.LanguageStrings.assign(static_cast<std::size_t>(highest) + 1, std::vector<std::string>(1));
+  int highest = 0;
+  for (const auto& entry : content.strings) highest = std::max(highest, entry.first);
+  // Rows of one column each, by the resizes the settings reader uses too.
+  table.LanguageStrings.clear();
+  table.LanguageStrings.resize(static_cast<std::size_t>(highest) + 1);
+  for (std::vector<std::string>& row : table.LanguageStrings) row.resize(1);
   for (const auto& entry : content.strings) itemAt(itemAt(table.LanguageStrings, entry.first), 0) = entry.second;
 }
 
@@ -143,7 +148,8 @@ bool behindFolderLink(const std::string& path, const std::vector<std::string>& r
 
 void removeFiles(Run& run, const UninstallContent& content) {
   clearUninstallEntries();
-  run.folders = content.folders;
+  // A copy made fresh and moved in: the stub has no vector assignment code.
+  run.folders = std::vector<std::string>(content.folders);
   for (const std::string& key : content.classKeys) deleteKeyTree(plat::kHkeyClassesRoot, key);
   const std::vector<std::string> roots = listedFileRoots(run);
   std::size_t count = content.files.size();
@@ -291,7 +297,7 @@ bool uninstallProduct(const std::string& name) {
   }
   UninstallContent content = readUninstallData(JoinPath(run.uninstallFolder, "Uninstall.DAT"));
   loadStrings(content);
-  settings.AutoClose = content.autoClose;
+  settings.AutoClose = std::move(content.autoClose);
   CloseListedWindows(kAutoCloseBeforeUninstall);
   if (!automaticMode && !AskYesNo(LanguageString(53), LanguageString(55))) endProcessCancelled();
   run.progress = settings.ProductFlags.word2Has(kWord2ShowProgressWindow);

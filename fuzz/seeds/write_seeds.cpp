@@ -153,7 +153,8 @@ void writeUninstallSeeds() {
       "File C:\\Program Files\\Seed\\readme.txt\r\n"
       "Folder C:\\Program Files\\Seed\\bin\r\n"
       "Key HKCU\\Software\\Seed\r\n";
-  for (int number : kUninstallStringNumbers) input.strings[number] = "String " + std::to_string(number) + " %s";
+  for (int number : kUninstallStringNumbers)
+    setNumberedText(input.strings, number, "String " + std::to_string(number) + " %s");
   input.autoClose.push_back({"SeedWindow", "Seed - Main", 3});
   input.autoClose.push_back({"", "Only a title", 2});
   input.associationLines = ".seed~!~Seed.Document~!~open\r\n.sd2~!~Seed.Other~!~\r\n.sd3~!~Seed.Third~!~open~!~EeTt\r\n";
@@ -162,7 +163,7 @@ void writeUninstallSeeds() {
   put("fuzz_uninstall_data", "empty", uninstallDataText(UninstallDataInput()));
   UninstallDataInput some;
   some.entries = "File C:\\a.txt\r\n";
-  some.strings[10] = "Remove %s?";
+  setNumberedText(some.strings, 10, "Remove %s?");
   put("fuzz_uninstall_data", "small", uninstallDataText(some));
 }
 

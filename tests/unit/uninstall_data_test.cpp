@@ -26,9 +26,9 @@ TEST_F(EntriesTest, FoldersOnceInAnyCaseFilesEveryTimeRootsNever) {
 TEST(UninstallDataText, RoundTripKeepsEverySection) {
   UninstallDataInput input;
   input.entries = "C:\\App\\a.txt\r\n~C:\\App\\Sub\r\n!Key\\Sub\r\n";
-  input.strings[10] = "Problems:\r\n  %s";  // inner break and leading blanks survive
-  input.strings[53] = "Remove it?   ";     // blanks at the end are lost
-  input.strings[80] = "No";
+  setNumberedText(input.strings, 10, "Problems:\r\n  %s");  // inner break and leading blanks survive
+  setNumberedText(input.strings, 53, "Remove it?   ");     // blanks at the end are lost
+  setNumberedText(input.strings, 80, "No");
   input.autoClose.push_back({"Notepad", "Untitled", 2});
   input.autoClose.push_back({"ClassOnly", "", 2});
   input.associationLines = ".abc~!~AbcFile~!~open\r\n.def~!~DefFile~!~edit\r\n";
@@ -39,11 +39,15 @@ TEST(UninstallDataText, RoundTripKeepsEverySection) {
   EXPECT_EQ(out.files, std::vector<std::string>{"C:\\App\\a.txt"});
   EXPECT_EQ(out.folders, std::vector<std::string>{"C:\\App\\Sub"});
   EXPECT_EQ(out.classKeys, std::vector<std::string>{"Key\\Sub"});
-  EXPECT_EQ(out.strings[10], "Problems:\r\n  %s");
-  EXPECT_EQ(out.strings[53], "Remove it?");
-  EXPECT_EQ(out.strings[80], "No");
-  EXPECT_EQ(out.strings.count(15), 1u);  // every one of the 22 is stored, empty when missing
-  EXPECT_EQ(out.strings[15], "");
+  auto text = [&out](int n) {
+    const std::string* found = numberedText(out.strings, n);
+    return found ? *found : std::string("(none)");
+  };
+  EXPECT_EQ(text(10), "Problems:\r\n  %s");
+  EXPECT_EQ(text(53), "Remove it?");
+  EXPECT_EQ(text(80), "No");
+  EXPECT_EQ(text(15), "");  // every one of the 22 is stored, empty when missing
+  EXPECT_EQ(out.strings.size(), 22u);
   ASSERT_EQ(out.autoClose.size(), 2u);
   EXPECT_EQ(out.autoClose[0].WindowClass, "Notepad");
   EXPECT_EQ(out.autoClose[0].WindowTitle, "Untitled");
@@ -90,7 +94,7 @@ struct ParseCase {
   const char* name;
   std::string text;
   std::vector<std::string> files, folders, firewall;
-  std::map<int, std::string> strings;
+  NumberedTexts strings;
   std::size_t associations;
 };
 

@@ -49,8 +49,8 @@ class UninstallerTest : public testing::Test {
         "~C:\\App\\bin\r\n~C:\\App\\bin\\deep\r\n~C:\\App\\keep\\empty\r\nC:\\App\\bin\\deep\\tool.exe\r\n"
         "C:\\App\\bin\\main.exe\r\nC:\\App\\bin\\main.exe\r\n"
         "C:\\Users\\User\\Start Menu\\Demo\\Demo.lnk\r\n~C:\\Users\\User\\Start Menu\\Demo\r\n";
-    dat.strings[58] = "Not removed:";
-    dat.strings[10] = "Problems:\r\n%s";
+    setNumberedText(dat.strings, 58, "Not removed:");
+    setNumberedText(dat.strings, 10, "Problems:\r\n%s");
     dataText = uninstallDataText(dat);
     fake::putFile("C:\\App\\Data\\Uninstall.DAT", dataText);
   }
@@ -99,7 +99,8 @@ TEST_F(UninstallerTest, LockedFileStaysIsReportedAndASecondRunFinishes) {
   // Listed twice, failed twice; the folder that still holds it stays listed.
   EXPECT_EQ(left.files, (std::vector<std::string>{"C:\\App\\bin\\main.exe", "C:\\App\\bin\\main.exe"}));
   EXPECT_EQ(left.folders, std::vector<std::string>{"C:\\App\\bin"});
-  EXPECT_EQ(left.strings[58], "Not removed:");
+  ASSERT_NE(numberedText(left.strings, 58), nullptr);
+  EXPECT_EQ(*numberedText(left.strings, 58), "Not removed:");
 
   fake::release(held);
   errorText.clear();
