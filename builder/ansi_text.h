@@ -20,4 +20,7 @@ std::uint32_t ansiCodePoint(unsigned char byte);
 // The reverse, for messages and tests.
 std::string ansiToUtf8(const std::string& ansi);
 
+// Appends one code point (up to U+10FFFF) as UTF-8.
+void appendUtf8(std::uint32_t cp, std::string& out);
+
 }  // namespace builder

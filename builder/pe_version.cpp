@@ -63,16 +63,7 @@ std::string wideText(const Bytes& in, std::size_t at, std::size_t end, std::size
     std::uint32_t c = in.u16(at);
     at += 2;
     if (c == 0) break;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    appendUtf8(c, out);
   }
   if (after) *after = at;
   return out;

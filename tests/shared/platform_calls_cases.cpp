@@ -307,6 +307,17 @@ class PlatformRegistry : public testing::Test {
     regCloseKey(k);
     regDeleteKey(parent, sub);
   }
+  // The value reads back through `query` (the text read or the raw one)
+  // with this type and these bytes.
+  using Query = std::int32_t (*)(KeyHandle, const std::string&, std::uint32_t*, std::string*);
+  void expectValue(Query query, const char* value, std::uint32_t wantType, const std::string& want) {
+    std::uint32_t type = 0;
+    std::string data;
+    ASSERT_EQ(query(key, value, &type, &data), 0) << value;
+    EXPECT_EQ(type, wantType) << value;
+    EXPECT_EQ(data, want) << value;
+  }
+
   std::string name;
   KeyHandle key = 0;
 };
@@ -327,13 +338,7 @@ TEST_F(PlatformRegistry, ValuesKeepTypesAndBytes) {
   for (auto& c : cases) ASSERT_EQ(regSetValueEx(key, c.name, c.type, c.data), 0) << c.name;
   // Texts stored with a terminator read back the same as those without.
   ASSERT_EQ(regSetValueEx(key, "terminated", kRegSz, std::string("ends\0", 5)), 0);
-  for (auto& c : cases) {
-    std::uint32_t type = 0;
-    std::string data;
-    ASSERT_EQ(regQueryValueEx(key, c.name, &type, &data), 0) << c.name;
-    EXPECT_EQ(type, c.type) << c.name;
-    EXPECT_EQ(data, c.data) << c.name;
-  }
+  for (auto& c : cases) expectValue(regQueryValueEx, c.name, c.type, c.data);
   std::uint32_t type = 0;
   std::string data;
   ASSERT_EQ(regQueryValueEx(key, "terminated", &type, &data), 0);
@@ -361,13 +366,7 @@ TEST_F(PlatformRegistry, TextsAreStoredWithTheirTerminator) {
       {"no bytes", kRegBinary, "", ""},
   };
   for (auto& c : cases) ASSERT_EQ(regSetValueEx(key, c.name, c.type, c.data), 0) << c.name;
-  for (auto& c : cases) {
-    std::uint32_t type = 0;
-    std::string data;
-    ASSERT_EQ(regQueryValueRaw(key, c.name, &type, &data), 0) << c.name;
-    EXPECT_EQ(type, c.type) << c.name;
-    EXPECT_EQ(data, c.stored) << c.name;
-  }
+  for (auto& c : cases) expectValue(regQueryValueRaw, c.name, c.type, c.stored);
 }
 
 // What another program stored comes back, and goes back, byte for byte:
@@ -389,12 +388,10 @@ TEST_F(PlatformRegistry, RawValuesKeepEveryByte) {
   };
   for (auto& c : cases) ASSERT_EQ(regSetValueRaw(key, c.name, c.type, c.data), 0) << c.name;
   for (auto& c : cases) {
+    expectValue(regQueryValueRaw, c.name, c.type, c.data);
+    if (!c.text) continue;
     std::uint32_t type = 0;
     std::string data;
-    ASSERT_EQ(regQueryValueRaw(key, c.name, &type, &data), 0) << c.name;
-    EXPECT_EQ(type, c.type) << c.name;
-    EXPECT_EQ(data, c.data) << c.name;
-    if (!c.text) continue;
     ASSERT_EQ(regQueryValueEx(key, c.name, &type, &data), 0) << c.name;
     EXPECT_EQ(data, c.text) << c.name;
   }

@@ -44,3 +44,19 @@ class ActionsTest : public testing::Test {
   }
   void setString(int n, const std::string& text) { settings.Languages.LanguageStrings[n][0] = text; }
 };
+
+// The demo program's document type: a type that opens with demo.exe,
+// with its description, verb and menu text.
+inline FileAssociation demoAssociation(const std::string& extension, const std::string& type,
+                                       const std::string& icon = "%InstallDir%\\demo.exe,1", std::int32_t flags = 0) {
+  FileAssociation a;
+  a.AssociationFlags = flags;
+  a.Extension = extension;
+  a.TypeName = type;
+  a.TypeDescription = "Demo document";
+  a.Verb = "open";
+  a.VerbLabel = "&Open";
+  a.Command = "%InstallDir%\\demo.exe \"%1\"";
+  a.Icon = icon;
+  return a;
+}

@@ -9,18 +9,6 @@
 
 namespace {
 
-FileAssociation association(const std::string& extension, const std::string& type) {
-  FileAssociation a;
-  a.Extension = extension;
-  a.TypeName = type;
-  a.TypeDescription = "Demo document";
-  a.Verb = "open";
-  a.VerbLabel = "&Open";
-  a.Command = "%InstallDir%\\demo.exe \"%1\"";
-  a.Icon = "%InstallDir%\\demo.exe,1";
-  return a;
-}
-
 // The default value's text as readers see it (up to its terminator).
 std::string defaultOf(const std::string& key) {
   std::string data;
@@ -30,7 +18,7 @@ std::string defaultOf(const std::string& key) {
 class Associations : public ActionsTest {};
 
 TEST_F(Associations, PlainTypeNameMakesTheWholeTree) {
-  settings.FileAssociations = {association("dmo", "Demo.Document")};
+  settings.FileAssociations = {demoAssociation("dmo", "Demo.Document")};
   settings.FileAssociations[0].AssociationFlags = 1;
   RegisterAssociations();
   EXPECT_EQ(defaultOf("HKCR\\.dmo"), "Demo.Document");
@@ -49,7 +37,7 @@ TEST_F(Associations, PlainTypeNameMakesTheWholeTree) {
 
 TEST_F(Associations, BackupIsWrittenOnceAndOnlyForADifferentValue) {
   fake::regPutString("HKCR\\.dmo", "", "Other.Type");
-  settings.FileAssociations = {association(".dmo", "Demo.Document")};
+  settings.FileAssociations = {demoAssociation(".dmo", "Demo.Document")};
   RegisterAssociations();
   EXPECT_EQ(defaultOf("HKCR\\.dmo"), "Demo.Document");
   std::string backup;
@@ -82,7 +70,7 @@ TEST_F(Associations, BackupsAreExactAndOurTerminatedValueIsOurs) {
     fake::reset();
     SetUp();
     fake::regPut("HKCR\\.dmo", "", c.type, c.before);
-    settings.FileAssociations = {association(".dmo", "Demo.Document")};
+    settings.FileAssociations = {demoAssociation(".dmo", "Demo.Document")};
     RegisterAssociations();
     std::uint32_t type = 0;
     std::string backup;
@@ -98,7 +86,7 @@ TEST_F(Associations, ExistingVerbLabelIsBackedUp) {
   fake::regPutString("HKCR\\.txt", "", "txtfile");
   fake::regPutString("HKCR\\txtfile\\shell\\open", "", "&Read");
   fake::regPutString("HKCR\\txtfile\\shell\\open\\command", "", "reader.exe %1");
-  settings.FileAssociations = {association("txt", "")};
+  settings.FileAssociations = {demoAssociation("txt", "")};
   RegisterAssociations();
   EXPECT_EQ(defaultOf("HKCR\\txtfile\\shell\\open"), "&Open");
   std::string backup;
@@ -111,7 +99,7 @@ TEST_F(Associations, ExistingVerbLabelIsBackedUp) {
 TEST_F(Associations, BackupIsNamedAfterTheUninstallRecordsKey) {
   fake::regPutString("HKCR\\.dmo", "", "Other.Type");
   uninstallName = "DemoKey";
-  settings.FileAssociations = {association(".dmo", "Demo.Document")};
+  settings.FileAssociations = {demoAssociation(".dmo", "Demo.Document")};
   RegisterAssociations();
   std::string backup;
   ASSERT_TRUE(fake::regValue("HKCR\\.dmo", "DemoKey Backup", nullptr, &backup));
@@ -125,7 +113,7 @@ TEST_F(Associations, BackupNameDropsSeparatorsAndBreaks) {
 
 TEST_F(Associations, BangTypeNameReusesAnExistingType) {
   fake::regPutString("HKCR\\.txt", "", "txtfile");
-  settings.FileAssociations = {association("txt", "!Demo.Text"), association("dtx", "!Demo.Text")};
+  settings.FileAssociations = {demoAssociation("txt", "!Demo.Text"), demoAssociation("dtx", "!Demo.Text")};
   RegisterAssociations();
   EXPECT_EQ(defaultOf("HKCR\\.txt"), "txtfile");
   EXPECT_EQ(defaultOf("HKCR\\txtfile\\shell\\open\\command"), "C:\\App\\demo.exe \"%1\"");
@@ -140,7 +128,8 @@ TEST_F(Associations, BangTypeNameReusesAnExistingType) {
 TEST_F(Associations, EmptyTypeNameNeedsAnExistingTypedExtension) {
   fake::regPutString("HKCR\\.bare", "Other", "x");
   fake::regPutString("HKCR\\.typed", "", "typedfile");
-  settings.FileAssociations = {association("missing", ""), association("bare", ""), association("typed", "")};
+  settings.FileAssociations = {demoAssociation("missing", ""), demoAssociation("bare", ""),
+                               demoAssociation("typed", "")};
   RegisterAssociations();
   EXPECT_EQ(errorText,
             "Association failed/key inaccessible:  \".missing\".\r\n\r\n"
@@ -154,10 +143,10 @@ TEST_F(Associations, SkippedRecordsAndFailures) {
   settings.Languages.LanguageNames = {"English", "Deutsch"};
   settings.Languages.LanguageStrings.assign(100, std::vector<std::string>{"", ""});
   settings.Languages.currentLanguage = 1;
-  FileAssociation english = association("eng", "Eng.Type");
+  FileAssociation english = demoAssociation("eng", "Eng.Type");
   english.Language = "English";
-  FileAssociation empty = association("", "X");
-  FileAssociation failing = association("bad", "Bad.Type");
+  FileAssociation empty = demoAssociation("", "X");
+  FileAssociation failing = demoAssociation("bad", "Bad.Type");
   settings.FileAssociations = {english, empty, failing};
   fake::failOn("regCreateKeyEx", "Bad.Type\\shell\\open\\command", 5);
   RegisterAssociations();
@@ -176,7 +165,7 @@ TEST_F(Associations, ReinstallationJoinsTheEarlierLines) {
                              ".gone~!~Gone.Type~!~open~!~Ee\r\n";
   fake::putFile("C:\\Prev\\Data\\Uninstall.DAT", uninstallDataText(earlier));
   continueUninstallData("C:\\Prev\\Data");
-  settings.FileAssociations = {association("dmo", "Demo.Document"), association("old", "Old.Type")};
+  settings.FileAssociations = {demoAssociation("dmo", "Demo.Document"), demoAssociation("old", "Old.Type")};
   RegisterAssociations();  // over a machine that has none of it: all created again
   RegisterAssociations();  // over its own keys: nothing created, nothing lost
   EXPECT_EQ(associationLines,
@@ -188,7 +177,7 @@ TEST_F(Associations, ReinstallationJoinsTheEarlierLines) {
 // one the reader drops (a blank verb) too, stay exactly as they were.
 TEST_F(Associations, JoiningKeepsEveryOtherLineAsItWas) {
   associationLines = ".a~!~A.Type~!~ ~!~E\r\n.dmo~!~Demo.Document~!~open~!~Ee\r\n.b~!~B.Type~!~edit~!~T\r\n";
-  settings.FileAssociations = {association("dmo", "Demo.Document")};
+  settings.FileAssociations = {demoAssociation("dmo", "Demo.Document")};
   RegisterAssociations();
   EXPECT_EQ(associationLines,
             ".a~!~A.Type~!~ ~!~E\r\n.dmo~!~Demo.Document~!~open~!~EeTtIiSVvCc\r\n.b~!~B.Type~!~edit~!~T\r\n");

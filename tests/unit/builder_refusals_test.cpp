@@ -23,6 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+struct Refusal {
+  const char* text;
+  const char* message;  // expected in the diagnostics ("" for a project that is accepted)
+};
+
 class BuilderRefusals : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,6 +48,22 @@ class BuilderRefusals : public ::testing::Test {
   bool read(const std::string& text, builder::Project* p, std::string* error) {
     return builder::readProjectText(text, "p.toml", dir_.string(), p, error);
   }
+  // Each case's text, between `head` and `tail`, read as the project: it is
+  // accepted, or refused with the case's message in the diagnostics.
+  template <std::size_t N>
+  void expectProjectOutcomes(const std::string& head, const Refusal (&cases)[N], const std::string& tail = "") {
+    for (const Refusal& c : cases) {
+      builder::Project p;
+      std::string error;
+      const std::string text = head + c.text + tail;
+      if (*c.message == '\0') {
+        EXPECT_TRUE(read(text, &p, &error)) << c.text << error;
+        continue;
+      }
+      EXPECT_FALSE(read(text, &p, &error)) << c.text;
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n got: " << error;
+    }
+  }
   // A built setup of one small file, and its bytes.
   std::string builtSetup() {
     builder::Project p;
@@ -54,11 +75,6 @@ class BuilderRefusals : public ::testing::Test {
   }
 
   fs::path dir_;
-};
-
-struct Refusal {
-  const char* text;
-  const char* message;  // expected in the diagnostics ("" for a project that is accepted)
 };
 
 // Values the installer would misread, refused at their key's position.
@@ -75,17 +91,7 @@ TEST_F(BuilderRefusals, ValuesTheInstallerWouldMisread) {
       {"data = \"+4294967295\"\n", ""},
       {"data = \"\"\n", ""},  // deletes the value
   };
-  for (const Refusal& c : cases) {
-    builder::Project p;
-    std::string error;
-    const std::string text = std::string(kRegistry) + c.text;
-    if (*c.message == '\0') {
-      EXPECT_TRUE(read(text, &p, &error)) << c.text << error;
-      continue;
-    }
-    EXPECT_FALSE(read(text, &p, &error)) << c.text;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n got: " << error;
-  }
+  expectProjectOutcomes(kRegistry, cases);
 }
 
 TEST_F(BuilderRefusals, LanguageStringsKeepTheShippedDirectives) {
@@ -103,17 +109,7 @@ TEST_F(BuilderRefusals, LanguageStringsKeepTheShippedDirectives) {
       {"16 = \"Drive %-3c: is missing\"", ""},  // flags and width do not change the argument
       {"200 = \"%d of our own\"", ""},          // the project's own numbers are its own business
   };
-  for (const Refusal& c : cases) {
-    builder::Project p;
-    std::string error;
-    const std::string text = std::string("[product]\nname = \"A\"\n[languages.English]\n") + c.text + "\n";
-    if (*c.message == '\0') {
-      EXPECT_TRUE(read(text, &p, &error)) << c.text << error;
-      continue;
-    }
-    EXPECT_FALSE(read(text, &p, &error)) << c.text;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\n got: " << error;
-  }
+  expectProjectOutcomes("[product]\nname = \"A\"\n[languages.English]\n", cases, "\n");
 }
 
 TEST(PrintfDirectives, FoundWithoutFlagsWidthAndPrecision) {

@@ -4,7 +4,6 @@
 // chunks are unpacked when needed.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,24 +14,14 @@
 #include "builder/encoder.h"
 #include "platform/fake/fake.h"
 #include "platform/files.h"
+#include "tests/unit/data_area_bytes.h"
 
 namespace {
 
-std::string word(std::uint32_t value) {
-  std::string out(4, '\0');
-  std::memcpy(&out[0], &value, 4);
-  return out;
-}
-std::string lengthPrefixed(const std::string& record) { return word(static_cast<std::uint32_t>(record.size())) + record; }
-std::string chunk(const std::string& stored, std::uint32_t check) {
-  return word(static_cast<std::uint32_t>(stored.size())) + word(check) + stored;
-}
-std::string chunk(const std::string& stored) { return chunk(stored, ArchiveChecksum(stored)); }
-std::string packed(const std::string& content) {
-  std::string block;
-  EXPECT_TRUE(builder::packBlock(content, builder::PackLevel::Fast, block));
-  return block;
-}
+using data_area_bytes::chunk;
+using data_area_bytes::lengthPrefixed;
+using data_area_bytes::packed;
+using data_area_bytes::word;
 
 const std::string first = lengthPrefixed(std::string(3000, 'a'));
 const std::string second = lengthPrefixed("second chunk's record") + lengthPrefixed(std::string(500, 'b'));

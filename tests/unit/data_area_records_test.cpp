@@ -15,16 +15,14 @@
 #include "archive/target_path.h"
 #include "builder/data_writer.h"
 #include "builder/encoder.h"
+#include "tests/unit/data_area_bytes.h"
 
 namespace {
 
-std::string word(std::uint32_t value) {
-  std::string out(4, '\0');
-  std::memcpy(&out[0], &value, 4);
-  return out;
-}
-
-std::string lengthPrefixed(const std::string& record) { return word(static_cast<std::uint32_t>(record.size())) + record; }
+using data_area_bytes::chunk;
+using data_area_bytes::lengthPrefixed;
+using data_area_bytes::packed;
+using data_area_bytes::word;
 
 std::string bytesOf(const ByteBuffer& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
@@ -103,17 +101,6 @@ TEST(RecordAssembler, NothingConsumedUntilTheRecordIsComplete) {
 }
 
 // --- Chunk feeder -----------------------------------------------------------
-
-std::string chunk(const std::string& stored, std::uint32_t check) {
-  return word(static_cast<std::uint32_t>(stored.size())) + word(check) + stored;
-}
-std::string chunk(const std::string& stored) { return chunk(stored, ArchiveChecksum(stored)); }
-
-std::string packed(const std::string& content) {
-  std::string block;
-  EXPECT_TRUE(builder::packBlock(content, builder::PackLevel::Fast, block));
-  return block;
-}
 
 struct FeederCase {
   const char* name;

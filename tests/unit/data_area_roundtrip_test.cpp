@@ -14,6 +14,7 @@
 #include "archive/unpack.h"
 #include "builder/data_writer.h"
 #include "builder/encoder.h"
+#include "tests/unit/data_area_bytes.h"
 
 namespace {
 
@@ -199,14 +200,8 @@ TEST(DataWriter, RefusesWhatTheFormatCannotCarry) {
 
 // --- Checks of the extraction --------------------------------------------------
 
-std::string word(std::uint32_t value) {
-  std::string out(4, '\0');
-  std::memcpy(&out[0], &value, 4);
-  return out;
-}
-std::string chunk(const std::string& stored) {
-  return word(static_cast<std::uint32_t>(stored.size())) + word(ArchiveChecksum(stored)) + stored;
-}
+using data_area_bytes::chunk;
+using data_area_bytes::word;
 std::string record(const std::string& name, const std::string& bytes, std::int32_t kind = 0) {
   builder::InputFile file;
   file.FileName = name;

@@ -3,7 +3,6 @@
 // the prompt that asks for a missing or wrong volume.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,14 +14,11 @@
 #include "platform/ui.h"
 #include "report/ui_hooks.h"
 #include "sg_core/disk_file.h"
+#include "tests/unit/data_area_bytes.h"
 
 namespace {
 
-std::string word(std::uint32_t value) {
-  std::string out(4, '\0');
-  std::memcpy(&out[0], &value, 4);
-  return out;
-}
+using data_area_bytes::word;
 
 std::string bytesOf(const ByteBuffer& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());

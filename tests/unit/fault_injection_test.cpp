@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "full_installation.h"
+#include "tests/unit/fake_process.h"
 
 namespace {
 
@@ -199,21 +200,7 @@ std::vector<std::string> lostAfterInstall() {
 
 // --- One run ------------------------------------------------------------------
 
-// The files and folders of the fake disk, without sizes.
-std::set<std::string> diskEntries() {
-  std::set<std::string> out;
-  const std::string tree = fake::listTree();
-  std::size_t start = 0;
-  while (start < tree.size()) {
-    std::size_t end = tree.find('\n', start);
-    if (end == std::string::npos) end = tree.size();
-    std::string line = tree.substr(start, end - start);
-    if (line.empty() || line.back() != '\\') line = line.substr(0, line.rfind(' '));
-    out.insert(line);
-    start = end + 1;
-  }
-  return out;
-}
+using fake_process::diskEntries;
 
 std::string machineState() {
   return fake::listTree() + "\n" + fake::regDump("HKLM") + fake::regDump("HKCU");

@@ -13,8 +13,11 @@
 #include "report/install_log.h"
 #include "run/set_options.h"
 #include "sg_core/checked_index.h"
+#include "tests/unit/fake_process.h"
 
 namespace {
+
+using fake_process::exitCodeOf;
 
 ProcessModule module(const char* path, const char* name, std::uint32_t base, std::uint32_t size) {
   return ProcessModule{path, name, base, size};
@@ -372,7 +375,9 @@ TEST_F(CrashSystem, AFaultInsideTheCallbackGoesToTheSystem) {
   EXPECT_EQ(callbackRuns, 2);
 }
 
-TEST_F(CrashSystem, InstallationHookWritesTheReportIntoTheLog) {
+// An installation of a product with uninstall support under way: its
+// folder is there and its log has begun.
+void installingDemo() {
   settings = Settings();
   commandLineOptions = CommandLineOptions();
   installDir = "C:\\Program Files\\Demo";
@@ -381,6 +386,10 @@ TEST_F(CrashSystem, InstallationHookWritesTheReportIntoTheLog) {
   settings.ProductFlags.setWord1(kWord1UninstallSupport, true);
   fake::makeFolder("C:\\Program Files\\Demo\\uninst");
   logText = "Copied a\r\n";
+}
+
+TEST_F(CrashSystem, InstallationHookWritesTheReportIntoTheLog) {
+  installingDemo();
   errorText = "Earlier problem\r\n\r\n";
   CrashRecord record = accessViolation(0x401000, 0, 0);
   record.registers[kRegEbp] = 0;
@@ -404,14 +413,7 @@ class InstallationFaults : public CrashSystem {
  protected:
   void SetUp() override {
     CrashSystem::SetUp();
-    settings = Settings();
-    commandLineOptions = CommandLineOptions();
-    installDir = "C:\\Program Files\\Demo";
-    productName = "Demo";
-    settings.UninstallSubdir = "uninst";
-    settings.ProductFlags.setWord1(kWord1UninstallSupport, true);
-    fake::makeFolder("C:\\Program Files\\Demo\\uninst");
-    logText = "Copied a\r\n";
+    installingDemo();
     errorText.clear();
     reportInstallationFaults();
   }
@@ -419,16 +421,6 @@ class InstallationFaults : public CrashSystem {
     setInternalFaultHook(nullptr);
     logText.clear();
     errorText.clear();
-  }
-  template <typename F>
-  static std::uint32_t exitCodeOf(F run) {
-    try {
-      run();
-    } catch (const fake::ProcessExit& e) {
-      return e.code;
-    }
-    ADD_FAILURE() << "the process did not end";
-    return 0xFFFFFFFFu;
   }
 };
 

@@ -15,6 +15,7 @@
 #include "report/ui_hooks.h"
 #include "run/set_options.h"
 #include "sg_core/byte_buffer.h"
+#include "tests/unit/fake_process.h"
 
 namespace {
 
@@ -43,16 +44,7 @@ class ReportErrors : public ::testing::Test {
   }
 };
 
-template <typename F>
-std::uint32_t exitCodeOf(F run) {
-  try {
-    run();
-  } catch (const fake::ProcessExit& e) {
-    return e.code;
-  }
-  ADD_FAILURE() << "the process did not end";
-  return 0xFFFFFFFFu;
-}
+using fake_process::exitCodeOf;
 
 constexpr std::uint32_t kFatalStyle = plat::kMbOk | plat::kMbIconError | plat::kMbTopmost | plat::kMbTaskModal;
 

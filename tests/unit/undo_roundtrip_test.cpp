@@ -39,20 +39,6 @@ std::string state() {
   return out;
 }
 
-FileAssociation association(const std::string& extension, const std::string& type, const std::string& icon,
-                            std::int32_t flags = 0) {
-  FileAssociation a;
-  a.AssociationFlags = flags;
-  a.Extension = extension;
-  a.TypeName = type;
-  a.TypeDescription = "Demo document";
-  a.Verb = "open";
-  a.VerbLabel = "&Open";
-  a.Command = "%InstallDir%\\demo.exe \"%1\"";
-  a.Icon = icon;
-  return a;
-}
-
 // Another program's text type: an expandable icon and command, a verb
 // without a menu text of its own, a second verb.
 // A text as Windows programs store it: with its terminating zero.
@@ -104,44 +90,45 @@ TEST_F(UndoRoundTrip, AssociationsGiveBackExactlyWhatWasThere) {
     Change second;  // null: installed once
   };
   const Case cases[] = {
-      {"a new type and extension", [] {}, {association("dmo", "Demo.Document", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
+      {"a new type and extension", [] {}, {demoAssociation("dmo", "Demo.Document", "%InstallDir%\\demo.exe,1", 1)},
+       nullptr},
       {"a new extension naming a reused type, no icon", otherProgramsTextType,
-       {association("cfx", "!txtfile", "", 1)}, nullptr},
+       {demoAssociation("cfx", "!txtfile", "", 1)}, nullptr},
       {"an extension's existing type, with an icon", otherProgramsTextType,
-       {association("txt", "", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
+       {demoAssociation("txt", "", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
       {"a plain type name over another's type", otherProgramsTextType,
-       {association("txt", "txtfile", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
+       {demoAssociation("txt", "txtfile", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
       {"values equal to ours were there already",
        [] {
          putText("HKCR\\.dmo", "", "Demo.Document");
          putText("HKCR\\Demo.Document", "", "Demo document");
          putText("HKCR\\Demo.Document\\shell\\open\\command", "", "C:\\App\\demo.exe \"%1\"");
        },
-       {association("dmo", "Demo.Document", "")}, nullptr},
+       {demoAssociation("dmo", "Demo.Document", "")}, nullptr},
       {"a blank default and a number as default",
        [] {
          fake::regPutString("HKCR\\.dmo", "", "Their.Type");
          fake::regPutString("HKCR\\Their.Type\\shell\\open", "", "");
          fake::regPut("HKCR\\Their.Type\\DefaultIcon", "", plat::kRegDword, std::string("\x07\0\0\0", 4));
        },
-       {association("dmo", "", "%InstallDir%\\demo.exe,1")}, nullptr},
+       {demoAssociation("dmo", "", "%InstallDir%\\demo.exe,1")}, nullptr},
       {"two extensions share one new type, two verbs", [] {},
-       {association("aaa", "Shared.Type", "x.ico"), [] {
-          FileAssociation b = association("bbb", "Shared.Type", "");
+       {demoAssociation("aaa", "Shared.Type", "x.ico"), [] {
+          FileAssociation b = demoAssociation("bbb", "Shared.Type", "");
           b.Verb = "edit";
           return b;
         }()},
        nullptr},
       {"two extensions share one new type, different descriptions and icons", [] {},
-       {association("aaa", "Shared.Type", "x.ico"), [] {
-          FileAssociation b = association("bbb", "Shared.Type", "y.ico");
+       {demoAssociation("aaa", "Shared.Type", "x.ico"), [] {
+          FileAssociation b = demoAssociation("bbb", "Shared.Type", "y.ico");
           b.TypeDescription = "Other description";
           return b;
         }()},
        nullptr},
       {"two extensions, one reused type, different icons and verb texts", otherProgramsTextType,
-       {association("txt", "", "first.ico"), [] {
-          FileAssociation b = association("cfx", "!txtfile", "second.ico", 1);
+       {demoAssociation("txt", "", "first.ico"), [] {
+          FileAssociation b = demoAssociation("cfx", "!txtfile", "second.ico", 1);
           b.VerbLabel = "&Edit with Demo";
           return b;
         }()},
@@ -154,24 +141,24 @@ TEST_F(UndoRoundTrip, AssociationsGiveBackExactlyWhatWasThere) {
          fake::regPut("HKCR\\txtfile\\shell\\open\\command", "", plat::kRegSz, std::string("a\0b\0", 4));
          fake::regPut("HKCR\\txtfile\\shell\\open", "", plat::kRegSz, std::string("&Read\0", 6));
        },
-       {association("txt", "", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
+       {demoAssociation("txt", "", "%InstallDir%\\demo.exe,1", 1)}, nullptr},
       {"installed twice over a reused type", otherProgramsTextType,
-       {association("cfx", "!txtfile", "%InstallDir%\\demo.exe,1", 1)}, kSame},
-      {"installed twice, all new", [] {}, {association("dmo", "Demo.Document", "i.ico", 1)}, kSame},
-      {"upgraded, all new", [] {}, {association("dmo", "Demo.Document", "i.ico", 1)}, kUpgraded},
+       {demoAssociation("cfx", "!txtfile", "%InstallDir%\\demo.exe,1", 1)}, kSame},
+      {"installed twice, all new", [] {}, {demoAssociation("dmo", "Demo.Document", "i.ico", 1)}, kSame},
+      {"upgraded, all new", [] {}, {demoAssociation("dmo", "Demo.Document", "i.ico", 1)}, kUpgraded},
       {"upgraded over a reused type", otherProgramsTextType,
-       {association("cfx", "!txtfile", "%InstallDir%\\demo.exe,1", 1)}, kUpgraded},
+       {demoAssociation("cfx", "!txtfile", "%InstallDir%\\demo.exe,1", 1)}, kUpgraded},
       {"upgraded over an extension's existing type", otherProgramsTextType,
-       {association("txt", "", "%InstallDir%\\demo.exe,1", 1)}, kUpgraded},
+       {demoAssociation("txt", "", "%InstallDir%\\demo.exe,1", 1)}, kUpgraded},
       {"upgraded over another's type by a plain name", otherProgramsTextType,
-       {association("txt", "txtfile", "%InstallDir%\\demo.exe,1", 1)}, kUpgraded},
-      {"upgraded to a new type name", [] {}, {association("dmo", "Demo.Document", "i.ico", 1)},
+       {demoAssociation("txt", "txtfile", "%InstallDir%\\demo.exe,1", 1)}, kUpgraded},
+      {"upgraded to a new type name", [] {}, {demoAssociation("dmo", "Demo.Document", "i.ico", 1)},
        [](std::vector<FileAssociation>& records) {
          kUpgraded(records);
          records[0].TypeName = "Demo.Document.2";
        }},
       {"upgraded, two extensions share one new type", [] {},
-       {association("aaa", "Shared.Type", "x.ico"), association("bbb", "Shared.Type", "")}, kUpgraded},
+       {demoAssociation("aaa", "Shared.Type", "x.ico"), demoAssociation("bbb", "Shared.Type", "")}, kUpgraded},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,7 +211,7 @@ TEST_F(UndoRoundTrip, UpgradeOverAnEarlierVersionsRecord) {
     fake::regPutString("HKCR\\Demo.Document\\shell\\open", "", "&Open");
     fake::regPutString("HKCR\\Demo.Document\\shell\\open\\command", "", "C:\\Old\\demo.exe \"%1\"");
     associationLines = ".dmo~!~Demo.Document~!~open\r\n";
-    std::vector<FileAssociation> records = {association("dmo", c.typeName, "i.ico", 1)};
+    std::vector<FileAssociation> records = {demoAssociation("dmo", c.typeName, "i.ico", 1)};
     kUpgraded(records);
     settings.FileAssociations = records;
     RegisterAssociations();
@@ -240,7 +227,7 @@ TEST_F(UndoRoundTrip, UpgradeOverAnEarlierVersionsRecord) {
 // A reused type keeps an expandable icon expandable through the backup.
 TEST_F(UndoRoundTrip, BackupsKeepTheValuesType) {
   otherProgramsTextType();
-  settings.FileAssociations = {association("txt", "", "%InstallDir%\\demo.exe,1")};
+  settings.FileAssociations = {demoAssociation("txt", "", "%InstallDir%\\demo.exe,1")};
   RegisterAssociations();
   std::uint32_t type = 0;
   std::string data;
@@ -252,7 +239,7 @@ TEST_F(UndoRoundTrip, BackupsKeepTheValuesType) {
 // An extension key we created that another program has taken over since
 // keeps its new type; our backup value in it goes.
 TEST_F(UndoRoundTrip, ExtensionTakenOverSinceKeepsItsNewType) {
-  settings.FileAssociations = {association("dmo", "Demo.Document", "")};
+  settings.FileAssociations = {demoAssociation("dmo", "Demo.Document", "")};
   RegisterAssociations();
   fake::regPutString("HKCR\\.dmo", "", "Later.Type");
   uninstall();

@@ -25,6 +25,7 @@
 #include "run/options.h"
 #include "sg_core/datetime_now.h"
 #include "sg_core/paths.h"
+#include "tests/unit/fake_process.h"
 #include "uninstall/entries.h"
 
 namespace {
@@ -102,21 +103,6 @@ struct Outcome {
   std::uint32_t attributes = 0;
 };
 
-std::set<std::string> names() {
-  std::set<std::string> out;
-  const std::string tree = fake::listTree();
-  std::size_t start = 0;
-  while (start < tree.size()) {
-    std::size_t end = tree.find('\n', start);
-    if (end == std::string::npos) end = tree.size();
-    std::string line = tree.substr(start, end - start);
-    if (!line.empty() && line.back() != '\\') line = line.substr(0, line.rfind(' '));
-    out.insert(line);
-    start = end + 1;
-  }
-  return out;
-}
-
 void resetInstallation(const Destination& d) {
   fake::reset();
   settings = Settings();
@@ -155,13 +141,13 @@ Outcome runWith(const Destination& d, const std::function<void()>& fault) {
   resetInstallation(d);
   placeEarlierFile(d);
   Outcome run;
-  run.before = names();
+  run.before = fake_process::diskEntries();
   if (fault) fault();
   run.written = install(d);
   fake::clearFailures();
   fake::runOutOfSpaceAfter('C', -1);
   run.pending = fake::pendingRenames();
-  run.after = names();
+  run.after = fake_process::diskEntries();
   run.attributes = plat::getFileAttributes(d.path);
   return run;
 }

@@ -7,7 +7,9 @@ built stub, and what an installation left behind read back from a prefix.
         result = prefix.launch('"%s" /a' % setup)
         assert projects.read_text(prefix, r"C:\\Program Files\\X\\a.txt") == "A"
 """
+import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -53,9 +55,31 @@ def build_demo(folder):
                          os.path.join(folder, "setup.exe"))
 
 
+def build_edited_demo(folder, edit):
+    """The shipped demo copied into `folder`, its project text passed
+    through `edit` (text in, text out), built as <folder>/setup.exe."""
+    demo = os.path.join(folder, "demo")
+    shutil.copytree(os.path.join(harness.SOURCE_DIR, "examples", "demo"), demo)
+    project = os.path.join(demo, "project.toml")
+    with open(project, encoding="utf-8") as f:
+        text = edit(f.read())
+    with open(project, "w", encoding="utf-8") as f:
+        f.write(text)
+    return build_project(project, os.path.join(folder, "setup.exe"))
+
+
 def put_setup(prefix, setup, windows_path=SETUP_PATH):
     """Copies a built setup into the prefix; returns its Windows path."""
     return prefix.put_file(setup, windows_path)
+
+
+def install_silently(prefix, setup, *context):
+    """Copies a built setup into the prefix and installs it with /a, which
+    must finish without a box; `context` leads the assertion message.
+    Returns the launch result."""
+    result = prefix.launch('"%s" /a' % put_setup(prefix, setup), timeout=300)
+    assert not result.timed_out and result.boxes == [], context + (dialog_summary(result),)
+    return result
 
 
 def exists(prefix, windows_path):
@@ -94,6 +118,25 @@ def uninstall_record(prefix, key_name):
     """{value name: data} of a product's uninstall record ({} when none)."""
     registry = prefix.registry()
     return {name: value.value for name, value in registry.values(UNINSTALL_KEY + "\\" + key_name).items()}
+
+
+def user_home(prefix):
+    """The Windows path of the prefix's one user's profile folder."""
+    users = [u for u in os.listdir(os.path.join(prefix.drive_c, "users")) if u.lower() != "public"]
+    assert len(users) == 1, users
+    return "C:\\users\\" + users[0]
+
+
+def read_links(prefix, links):
+    """{link path: what read_link found (its "ok", target, icon, ...)} of the
+    given shortcut files; a link it could not report on is missing."""
+    result = prefix.run(harness.tool("read_link"), links, timeout=120)
+    found = {}
+    for line in result.stdout.splitlines():
+        if line.startswith("{"):
+            entry = json.loads(line)
+            found[entry["link"]] = entry
+    return found
 
 
 def set_windows_version(prefix, version):

@@ -16,6 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import projects  # noqa: E402
 
 WIDTH, HEIGHT = 1024, 768
 TOP = (0x20, 0x40, 0xC0)      # (r, g, b)
@@ -96,10 +97,7 @@ def build_setup(folder, project_text=PROJECT):
     with open(project, "w") as f:
         f.write(project_text % {"taskbar": TASKBAR, "title": hex_colour(TITLE), "top": hex_colour(TOP),
                                 "bottom": hex_colour(BOTTOM)})
-    setup = os.path.join(folder, "setup.exe")
-    subprocess.run([os.path.join(harness.NATIVE_BUILD, "vorlune-build"), "build", project, "-o", setup,
-                    "--stub", harness.win_build_file("vorlune-stub.exe"), "--quiet"], check=True, timeout=300)
-    return setup
+    return projects.build_project(project, os.path.join(folder, "setup.exe"))
 
 
 class Screen:

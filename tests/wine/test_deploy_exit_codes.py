@@ -11,11 +11,11 @@ uninstaller takes the choice from the flags of the uninstall record."""
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import projects  # noqa: E402
+from held_file import HeldFile  # noqa: E402
 
 PRODUCT = "Exit Test"
 INSTALL_DIR = r"C:\Exit Test"
@@ -58,10 +58,7 @@ def launch(prefix, command, answers=()):
 
 
 def install(prefix, setup_exe):
-    setup = projects.put_setup(prefix, setup_exe)
-    result = launch(prefix, '"%s" /a' % setup)
-    assert result.boxes == [], projects.dialog_summary(result)
-    return result.exit_code
+    return projects.install_silently(prefix, setup_exe).exit_code
 
 
 def record(prefix):
@@ -95,17 +92,8 @@ def remove_with_file_in_use(setup_exe):
         # Read before the holder starts: reading the registry waits until
         # every program of the prefix has ended.
         quiet = record(prefix)["QuietUninstallString"]
-        marker = r"C:\hold-ready"
-        holder = prefix.start(harness.tool("hold_file"), [HELD_FILE, marker], timeout=180)
-        deadline = time.time() + 60
-        while not os.path.exists(prefix.unix_path(marker)):
-            assert time.time() < deadline and holder.popen.poll() is None, "hold_file did not start"
-            time.sleep(0.1)
-        running = prefix.start_launch(quiet, timeout=300)
-        running.popen.wait(timeout=300)
-        os.remove(prefix.unix_path(marker))
-        holder.wait()
-        result = running.wait()
+        held = HeldFile(prefix, HELD_FILE)
+        result = held.release_after(prefix.start_launch(quiet, timeout=300))
         assert not result.timed_out and result.boxes == [], result
         assert record(prefix), ("the record stays after a failed removal", result, projects.listing(prefix, INSTALL_DIR))
         return result.exit_code

@@ -56,9 +56,7 @@ def test():
     with tempfile.TemporaryDirectory() as folder:
         setup_exe = projects.build(folder, PROJECT, FILES)
         with harness.Prefix("registry_texts") as prefix:
-            setup = projects.put_setup(prefix, setup_exe)
-            result = prefix.launch('"%s" /a' % setup, timeout=300)
-            assert not result.timed_out and result.boxes == [], projects.dialog_summary(result)
+            projects.install_silently(prefix, setup_exe)
 
             record = queried(prefix, RECORD)
             for name in ("TaskbarText", "TitleFont"):

@@ -3,7 +3,6 @@ resolved: `%InstallDir%\bin\app.exe` is read back from the link as the
 installed program, not as a path inside the uninstall folder; a relative
 icon is still taken in the uninstall folder, and a file's own shortcut
 expands its icon the same way."""
-import json
 import os
 import sys
 import tempfile
@@ -54,33 +53,20 @@ FILES = {"payload/bin/app.exe": "not a program\r\n"}
 APP = INSTALL_DIR + r"\bin\app.exe"
 
 
-def read_links(prefix, links):
-    result = prefix.run(harness.tool("read_link"), links, timeout=120)
-    found = {}
-    for line in result.stdout.splitlines():
-        if line.startswith("{"):
-            entry = json.loads(line)
-            found[entry["link"]] = entry
-    return found
-
-
 def test():
     with tempfile.TemporaryDirectory() as folder:
         setup_exe = projects.build(folder, PROJECT.format(), FILES)
         with harness.Prefix("shortcut_icon") as prefix:
-            setup = projects.put_setup(prefix, setup_exe)
-            result = prefix.launch('"%s" /a' % setup, timeout=300)
-            assert not result.timed_out and result.boxes == [], projects.dialog_summary(result)
+            projects.install_silently(prefix, setup_exe)
             windows = prefix.run("cmd", ["/c", "echo", "%WINDIR%"], timeout=60).stdout.strip()
-            users = [u for u in os.listdir(os.path.join(prefix.drive_c, "users")) if u.lower() != "public"]
-            desktop = "C:\\users\\%s\\Desktop" % users[0]
+            desktop = projects.user_home(prefix) + r"\Desktop"
             want = {
                 LINKS + r"\Expanded.LNK": APP,
                 LINKS + r"\System Icon.LNK": windows + r"\notepad.exe",
                 LINKS + r"\Relative.LNK": DATA_DIR + r"\app.ico",
                 desktop + r"\From File.LNK": INSTALL_DIR + r"\bin\file.ico",
             }
-            found = read_links(prefix, list(want))
+            found = projects.read_links(prefix, list(want))
             for link, icon in want.items():
                 got = found.get(link)
                 assert got and got["ok"], (link, got, projects.listing(prefix, LINKS))

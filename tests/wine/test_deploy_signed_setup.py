@@ -84,9 +84,7 @@ def check_uninstaller(prefix, where):
 
 def install_and_remove(setup_exe, where):
     with harness.Prefix("signed_setup") as prefix:
-        setup = projects.put_setup(prefix, setup_exe)
-        result = prefix.launch('"%s" /a' % setup, timeout=300)
-        assert not result.timed_out and result.boxes == [], (where, projects.dialog_summary(result))
+        projects.install_silently(prefix, setup_exe, where)
         assert projects.read_text(prefix, INSTALL_DIR + r"\a.txt") == "payload\r\n", where
         data = check_uninstaller(prefix, where)
         quiet = projects.uninstall_record(prefix, PRODUCT)["QuietUninstallString"]

@@ -9,14 +9,13 @@ the folder page with the focus moved to Browse and the summary page with its
 boxes cleared (artifacts/keyboard in the native build folder, or
 VORLUNE_ARTIFACTS)."""
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import projects  # noqa: E402
 import test_wizard as pages  # noqa: E402  the page reader and driver of the wizard test
 
 SETUP = r"C:\download\setup.exe"
@@ -31,23 +30,14 @@ def build_setup(folder):
     """The demo with a password and all three boxes on its summary page: a
     document to open, a command to run (which leaves a file behind) and the
     log."""
-    demo = os.path.join(folder, "demo")
-    shutil.copytree(os.path.join(harness.SOURCE_DIR, "examples", "demo"), demo)
-    project = os.path.join(demo, "project.toml")
-    with open(project, encoding="utf-8") as f:
-        text = f.read()
-    text = text.replace('readme_files = ["readme.txt"]\n',
-                        'readme_files = ["readme.txt"]\n'
-                        'finish_open = "%InstallDir%\\\\docs\\\\manual.txt"\n'
-                        'finish_run = "cmd /c echo ran > ' + RAN.replace("\\", "\\\\") + '"\n')
-    text = text.replace("AlwaysWriteLog = true\n", "AlwaysWriteLog = true\nOfferShowLog = true\n")
-    text = text.replace("[product]\n", '[product]\npassword = "%s"\n' % SECRET)
-    with open(project, "w", encoding="utf-8") as f:
-        f.write(text)
-    setup = os.path.join(folder, "setup.exe")
-    subprocess.run([os.path.join(harness.NATIVE_BUILD, "vorlune-build"), "build", project, "-o", setup,
-                    "--stub", harness.win_build_file("vorlune-stub.exe"), "--quiet"], check=True, timeout=300)
-    return setup
+    def edit(text):
+        text = text.replace('readme_files = ["readme.txt"]\n',
+                            'readme_files = ["readme.txt"]\n'
+                            'finish_open = "%InstallDir%\\\\docs\\\\manual.txt"\n'
+                            'finish_run = "cmd /c echo ran > ' + RAN.replace("\\", "\\\\") + '"\n')
+        text = text.replace("AlwaysWriteLog = true\n", "AlwaysWriteLog = true\nOfferShowLog = true\n")
+        return text.replace("[product]\n", '[product]\npassword = "%s"\n' % SECRET)
+    return projects.build_edited_demo(folder, edit)
 
 
 class Keyboard:

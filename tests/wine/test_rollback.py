@@ -27,10 +27,10 @@ import random
 import shutil
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+from held_file import HeldFile  # noqa: E402
 from prefix_state import _flat_registry, build_setup, inspect, write_text  # noqa: E402
 
 INSTALL_DIR = r"C:\Roll Product"
@@ -248,19 +248,6 @@ def check_rolled_back(prefix, before):
     assert "Restored file: " + INSTALL_DIR + r"\app.cmd" in log, log
 
 
-def hold(prefix, path):
-    """Another program holds the file open without sharing: its write waits
-    (its name stays on the progress window's status line meanwhile) and then
-    is parked for the next restart."""
-    marker = r"C:\hold-ready"
-    holder = prefix.start(harness.tool("hold_file"), [path, marker], timeout=300)
-    deadline = time.time() + 60
-    while not os.path.exists(prefix.unix_path(marker)):
-        assert time.time() < deadline and holder.popen.poll() is None, "hold_file did not start"
-        time.sleep(0.1)
-    return holder, marker
-
-
 def run_case(name, setup_v1, setup_v2, volume=None, command="", answers=(), cancel_on="", held=None,
              killed_first=None):
     with harness.Prefix("rollback_" + name) as prefix:
@@ -278,14 +265,13 @@ def run_case(name, setup_v1, setup_v2, volume=None, command="", answers=(), canc
             assert not result.timed_out, result
             assert [p for p in temp_files(prefix) if p.endswith(".jnl")], "no journal after the crash"
             assert differences(before, snapshot(prefix)), "the killed run changed nothing"
-        holder = hold(prefix, held) if held else None
+        # Another program holds `held` open without sharing: its write waits
+        # (its name stays on the progress window's status line meanwhile) and
+        # then is parked for the next restart.
+        holder = HeldFile(prefix, held, timeout=300) if held else None
         running = prefix.start_launch(SETUP_DIR + r"\v2\setup.exe" + command, answers=answers, timeout=300,
                                       cancel_progress_on=cancel_on)
-        if holder:
-            running.popen.wait(timeout=300)  # not wait(): that also waits for hold_file
-            os.remove(prefix.unix_path(holder[1]))
-            holder[0].wait()
-        result = running.wait()
+        result = holder.release_after(running) if holder else running.wait()
         assert not result.timed_out, result
         check_rolled_back(prefix, before)
         return result

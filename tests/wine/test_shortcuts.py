@@ -6,7 +6,6 @@ object reads back the target, arguments, working folder and icon that the
 record asked for - including the "~" + quoted target form, a working folder
 that does not exist (the installation folder instead), a relative icon
 (taken in the data folder) and a file's own shortcut."""
-import json
 import os
 import sys
 import tempfile
@@ -85,9 +84,7 @@ def wine_folders(prefix, all_users):
     """Where Wine keeps the desktop and the start menu's programs."""
     if all_users:
         return r"C:\users\Public\Desktop", r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs"
-    users = [u for u in os.listdir(os.path.join(prefix.drive_c, "users")) if u.lower() != "public"]
-    assert len(users) == 1, users
-    home = "C:\\users\\" + users[0]
+    home = projects.user_home(prefix)
     return home + r"\Desktop", home + r"\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"
 
 
@@ -104,16 +101,6 @@ def expected_links(prefix, all_users):
         menu + r"\From File.LNK": FROM_FILE,
         menu + r"\Uninstall Link Test.LNK": UNINSTALLER,
     }
-
-
-def read_links(prefix, links):
-    result = prefix.run(harness.tool("read_link"), links, timeout=120)
-    found = {}
-    for line in result.stdout.splitlines():
-        if line.startswith("{"):
-            entry = json.loads(line)
-            found[entry["link"]] = entry
-    return found
 
 
 def same_path(a, b):
@@ -139,7 +126,7 @@ def check_mode(setup_exe, mode):
         missing = [link for link in expected if not projects.exists(prefix, link)]
         assert missing == [], (mode, missing, projects.listing(prefix, desktop), projects.listing(prefix, programs))
 
-        found = read_links(prefix, list(expected))
+        found = projects.read_links(prefix, list(expected))
         for link, want in expected.items():
             got = found.get(link)
             assert got and got["ok"], (mode, link, got)

@@ -9,10 +9,10 @@ and a later run, after the file is released, finishes and deletes the record."""
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+from held_file import HeldFile  # noqa: E402
 from prefix_state import PrefixState, build_setup  # noqa: E402
 
 PRODUCT = "Vorlune Demo"
@@ -64,19 +64,9 @@ def held_file_uninstall(prefix, setup):
     before = PrefixState.take(prefix)
     command, quiet = install(prefix, setup)
 
-    marker = r"C:\hold-ready"
-    holder = prefix.start(harness.tool("hold_file"), [HELD_FILE, marker], timeout=180)
-    deadline = time.time() + 60
-    while not os.path.exists(prefix.unix_path(marker)):
-        assert time.time() < deadline and holder.popen.poll() is None, "hold_file did not start"
-        time.sleep(0.1)
-
+    held = HeldFile(prefix, HELD_FILE)
     # Interactive: the confirmation is answered Yes, the problem box OK.
-    running = prefix.start_launch(command, answers=["yes", "ok"], timeout=300)
-    running.popen.wait(timeout=300)  # not wait(): that also waits for hold_file
-    os.remove(prefix.unix_path(marker))
-    holder.wait()
-    result = running.wait()
+    result = held.release_after(prefix.start_launch(command, answers=["yes", "ok"], timeout=300))
     assert not result.timed_out and result.exit_code == 1, result
     problems = [b for b in result.boxes if b["caption"] == PROBLEM_CAPTION and HELD_FILE in b["text"]]
     assert len(problems) == 1, result.boxes

@@ -7,7 +7,6 @@ on each page leaves nothing installed. Every page is saved as a screenshot
 in the build folder (artifacts/wizard/) and must sit in the screen's middle."""
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -15,6 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import projects  # noqa: E402
 
 INSTALL_DIR = r"C:\Program Files\Vorlune Demo"
 SETUP = r"C:\download\setup.exe"
@@ -26,22 +26,12 @@ IDOK, IDYES, IDNO = 1, 6, 7
 def build_demo(folder):
     """The demo with a finish action, so the summary page is shown, and a
     phase delay."""
-    source = os.path.join(harness.SOURCE_DIR, "examples", "demo")
-    demo = os.path.join(folder, "demo")
-    shutil.copytree(source, demo)
-    project = os.path.join(demo, "project.toml")
-    with open(project, encoding="utf-8") as f:
-        text = f.read()
-    text = text.replace('readme_files = ["readme.txt"]\n',
-                        'readme_files = ["readme.txt"]\nfinish_open = "%InstallDir%\\\\docs\\\\manual.txt"\n')
-    # Phases that last long enough for the progress window to be seen.
-    text += "\n[system]\nphase_delay = 700\n"
-    with open(project, "w", encoding="utf-8") as f:
-        f.write(text)
-    setup = os.path.join(folder, "setup.exe")
-    subprocess.run([os.path.join(harness.NATIVE_BUILD, "vorlune-build"), "build", project, "-o", setup,
-                    "--stub", harness.win_build_file("vorlune-stub.exe"), "--quiet"], check=True, timeout=300)
-    return setup
+    def edit(text):
+        text = text.replace('readme_files = ["readme.txt"]\n',
+                            'readme_files = ["readme.txt"]\nfinish_open = "%InstallDir%\\\\docs\\\\manual.txt"\n')
+        # Phases that last long enough for the progress window to be seen.
+        return text + "\n[system]\nphase_delay = 700\n"
+    return projects.build_edited_demo(folder, edit)
 
 
 def ansi(text):
