@@ -20,6 +20,7 @@
 #include "run/end_process.h"
 #include "run/install_state.h"
 #include "run/options.h"
+#include "sg_core/disk_file.h"
 #include "sg_core/file_specs.h"
 #include "sg_core/folders.h"
 #include "sg_core/paths.h"
@@ -210,6 +211,9 @@ void wireInstallerServices() {
   dataAreaUi.askOkCancel = askOkCancel;
   dataAreaUi.pumpMessages = PumpMessagesNowAndThen;
   dataAreaUi.showPendingStatus = ShowPendingProgressStatus;
+  // A file held by another program can keep the run waiting: its name shows
+  // meanwhile, even when the throttle had held its line back.
+  beforeHeldFileWait = ShowPendingProgressStatus;
   endProcessHooks.rollBack = rollBackUnfinishedRun;
 }
 

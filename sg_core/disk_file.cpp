@@ -65,6 +65,8 @@ Announced announceWrite(const std::string& path, std::uint32_t creation) {
 
 }  // namespace
 
+void (*beforeHeldFileWait)() = nullptr;
+
 FileError DiskFile::Open(const std::string& name, std::uint32_t mode, std::uint32_t attributes) {
   Close();
   const bool tempKind = (mode & kModeNameKindMask) == kModeTempFile;
@@ -109,6 +111,7 @@ FileError DiskFile::Open(const std::string& name, std::uint32_t mode, std::uint3
       h = plat::createFile(path, access, sharing, creation, attributes);
       if (h != plat::kInvalidHandle && h != 0) break;
       if (plat::getLastError() != plat::kErrorSharingViolation || attempt == kSharingRetries) break;
+      if (attempt == 0 && beforeHeldFileWait) beforeHeldFileWait();
       plat::sleep(kSharingRetryMilliseconds);
     }
   }

@@ -39,6 +39,11 @@ enum : std::uint32_t {
 
 constexpr std::uint32_t kNormalAttributes = 0x80;  // FILE_ATTRIBUTE_NORMAL
 
+// Called once when an open starts waiting for a file that another program
+// holds, before the first pause: the user interface shows what it waits for
+// (a status line it had held back, say). Unset: nothing is called.
+extern void (*beforeHeldFileWait)();
+
 class DiskFile {
  public:
   DiskFile() = default;

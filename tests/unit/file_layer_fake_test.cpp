@@ -98,6 +98,24 @@ TEST_F(FakeFileLayer, SharingViolationIsRetriedFiveTimes) {
   fake::release(other);
 }
 
+// The wait for a held file is announced once, before its first pause (the
+// progress window shows the file it waits for); a free file announces nothing.
+TEST_F(FakeFileLayer, WaitingForAHeldFileIsAnnouncedOnce) {
+  static int announced;
+  announced = 0;
+  beforeHeldFileWait = [] { ++announced; };
+  fake::putFile("C:\\a.txt", "x");
+  fake::putFile("C:\\b.txt", "x");
+  plat::Handle other = fake::holdOpen("C:\\a.txt", 0);
+  DiskFile f;
+  EXPECT_EQ(f.Open("C:\\b.txt", kModeReadShared), kFileOk);
+  EXPECT_EQ(announced, 0);
+  EXPECT_EQ(f.Open("C:\\a.txt", kModeReadShared), kFileLocked);
+  EXPECT_EQ(announced, 1);
+  beforeHeldFileWait = nullptr;
+  fake::release(other);
+}
+
 TEST_F(FakeFileLayer, SharingViolationThatEndsInTimeOpens) {
   fake::putFile("C:\\a.txt", "x");
   fake::failOn("createFile", "a.txt", plat::kErrorSharingViolation, 5);
