@@ -200,11 +200,22 @@ void finishJournalFile(const std::string& product, const JournalAnchor& anchor, 
   if (RemoveFile(anchor.path) || !exists(anchor.path)) RemoveJournalAnchor(product);
 }
 
-bool isDone(const std::vector<std::string>& lines) {
+// A journal's lines up to its last "done" are of runs that finished (a run
+// that goes on with a journal an earlier one could not finish appends after
+// them): only their kept copies go. The lines after it are undone. *left
+// receives what could not be done, "done" still between the two parts.
+std::string finishLines(const std::vector<std::string>& lines, std::vector<std::string>* left) {
+  std::size_t finished = 0;
   JournalEntry e;
-  for (const std::string& line : lines)
-    if (ParseJournalLine(line, &e) && e.kind == JournalEntry::kDone) return true;
-  return false;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (ParseJournalLine(lines[i], &e) && e.kind == JournalEntry::kDone) finished = i + 1;
+  const auto split = lines.begin() + static_cast<std::ptrdiff_t>(finished);
+  DropRestoreCopies(std::vector<std::string>(lines.begin(), split), left);
+  if (!left->empty()) left->push_back("done");
+  std::vector<std::string> open;
+  const std::string log = UndoJournalLines(std::vector<std::string>(split, lines.end()), &open);
+  left->insert(left->end(), open.begin(), open.end());
+  return log;
 }
 
 }  // namespace
@@ -260,8 +271,7 @@ void CommitInstallation() {
   forgetRun();
   std::vector<std::string> lines, left;
   ReadOwnJournal(journalAnchor.path, journalAnchor.token, &lines);
-  DropRestoreCopies(lines, &left);
-  if (!left.empty()) left.insert(left.begin(), "done");
+  finishLines(lines, &left);
   finishJournalFile(journalProduct, journalAnchor, left);
 }
 
@@ -271,7 +281,7 @@ std::string RollBackInstallation(bool* complete) {
   forgetRun();
   std::vector<std::string> lines, left;
   ReadOwnJournal(journalAnchor.path, journalAnchor.token, &lines);
-  const std::string log = UndoJournalLines(lines, &left);
+  const std::string log = finishLines(lines, &left);
   finishJournalFile(journalProduct, journalAnchor, left);
   if (complete) *complete = left.empty();
   return log;
@@ -295,13 +305,7 @@ std::string FinishEarlierJournal(const std::string& uninstallName, std::string* 
   if (!own) return std::string();
   forgetRun();
   std::vector<std::string> left;
-  std::string log;
-  if (isDone(lines)) {
-    DropRestoreCopies(lines, &left);
-    if (!left.empty()) left.insert(left.begin(), "done");
-  } else {
-    log = UndoJournalLines(lines, &left);
-  }
+  const std::string log = finishLines(lines, &left);
   finishJournalFile(uninstallName, anchor, left);
   return log;
 }

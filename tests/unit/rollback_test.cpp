@@ -592,6 +592,29 @@ TEST_F(Rollback, WhatCouldNotBeUndoneKeepsItsAnchorForTheNextRun) {
   EXPECT_TRUE(anchorKeysGone());
 }
 
+// A finished run whose kept copy could not be deleted leaves its journal;
+// the next run goes on with it, and its rollback gives back only its own
+// changes: the finished run's file stays, its copy goes.
+TEST_F(Rollback, TheRollbackOfTheNextRunKeepsWhatAFinishedRunDid) {
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  installed("C:\\App\\app.exe", "app 2.0");
+  ASSERT_EQ(keptCopies().size(), 1u);
+  const std::string copy = keptCopies()[0].substr(0, keptCopies()[0].rfind(' '));
+  const plat::Handle held = fake::holdOpen(copy, 0);
+  CommitInstallation();
+  fake::release(held);
+  ASSERT_TRUE(fake::exists(copy));
+  ASSERT_FALSE(anchoredJournal().empty());
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  installed("C:\\App\\app.exe", "app 3.0");
+  bool complete = false;
+  RollBackInstallation(&complete);
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(fake::fileContent("C:\\App\\app.exe"), "app 2.0");
+  EXPECT_TRUE(keptCopies().empty());
+  EXPECT_TRUE(anchorKeysGone());
+}
+
 // An anchor whose journal went (the run died between the two) is dropped.
 TEST_F(Rollback, AnAnchorWithoutItsJournalIsDropped) {
   ASSERT_TRUE(WriteJournalAnchor(kName, {"0123456789ABCDEF", JournalPath(kName, "0123456789ABCDEF")}));
