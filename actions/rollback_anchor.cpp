@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "actions/registry_key.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -15,16 +16,6 @@ constexpr char kAnchorKey[] = "Software\\Vorlune Setup\\Rollback";
 // An elevated run trusts only what other users cannot write: an anchor in
 // HKCU (which a program of the same user can write) never makes it act.
 plat::KeyHandle anchorRoot() { return plat::isUserAdministrator() ? plat::kHkeyLocalMachine : plat::kHkeyCurrentUser; }
-
-bool isEmptyKey(plat::KeyHandle root, const char* path) {
-  plat::KeyHandle key = 0;
-  if (plat::regOpenKeyEx(root, path, plat::kKeyRead, &key) != 0) return false;
-  std::string name;
-  const bool empty = plat::regEnumValue(key, 0, &name) == plat::kErrorNoMoreItems &&
-                     plat::regEnumKey(key, 0, &name) == plat::kErrorNoMoreItems;
-  plat::regCloseKey(key);
-  return empty;
-}
 
 }  // namespace
 
@@ -58,8 +49,7 @@ void RemoveJournalAnchor(const std::string& uninstallName) {
   plat::regDeleteValue(key, uninstallName);
   plat::regCloseKey(key);
   // Another product's anchor, or anything else in our key, stays.
-  for (const char* path : {kAnchorKey, kProductKey})
-    if (isEmptyKey(root, path)) plat::regDeleteKey(root, path);
+  for (const char* path : {kAnchorKey, kProductKey}) DeleteRegistryKey(root, path, kRegOnlyWhenEmpty);
 }
 
 std::string NewJournalToken() {
