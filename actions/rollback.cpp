@@ -5,6 +5,7 @@
 
 #include "actions/pending_operations.h"
 #include "actions/registry_key.h"
+#include "actions/rollback_anchor.h"
 #include "actions/rollback_journal.h"
 #include "archive/settings.h"
 #include "platform/files.h"
@@ -12,12 +13,13 @@
 #include "sg_core/change_hooks.h"
 #include "sg_core/paths.h"
 #include "sg_core/remove_rename.h"
-#include "sg_core/whole_file.h"
 #include "uninstall/registry_changes.h"
 
 namespace {
 
-std::string journalPath;
+// The product and the anchor of this run's journal.
+std::string journalProduct;
+JournalAnchor journalAnchor;
 // Paths (lower case) whose state before the run is already kept: a second
 // change to them changes only what this run made.
 StringSet keptFiles;
@@ -187,23 +189,33 @@ void forgetRun() {
   keptCopies.clear();
 }
 
-// The journal goes when nothing is left in it, else it keeps what is left
-// for the next run.
-void finishJournalFile(const std::string& path, const std::vector<std::string>& left) {
-  if (left.empty()) {
-    RemoveFile(path);
+// The journal goes when nothing is left in it, and its anchor after it (a
+// run that dies in between leaves an anchor without a journal, which the
+// next run drops); else it keeps what is left for the next run.
+void finishJournalFile(const std::string& product, const JournalAnchor& anchor, const std::vector<std::string>& left) {
+  if (!left.empty()) {
+    RewriteJournal(anchor.path, anchor.token, left);
     return;
   }
-  std::string text;
-  for (const std::string& line : left) text += line + "\r\n";
-  WriteWholeFile(path, text);
+  if (RemoveFile(anchor.path) || !exists(anchor.path)) RemoveJournalAnchor(product);
 }
 
-bool isDone(const std::vector<std::string>& lines) {
+// A journal's lines up to its last "done" are of runs that finished (a run
+// that goes on with a journal an earlier one could not finish appends after
+// them): only their kept copies go. The lines after it are undone. *left
+// receives what could not be done, "done" still between the two parts.
+std::string finishLines(const std::vector<std::string>& lines, std::vector<std::string>* left) {
+  std::size_t finished = 0;
   JournalEntry e;
-  for (const std::string& line : lines)
-    if (ParseJournalLine(line, &e) && e.kind == JournalEntry::kDone) return true;
-  return false;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (ParseJournalLine(lines[i], &e) && e.kind == JournalEntry::kDone) finished = i + 1;
+  const auto split = lines.begin() + static_cast<std::ptrdiff_t>(finished);
+  DropRestoreCopies(std::vector<std::string>(lines.begin(), split), left);
+  if (!left->empty()) left->push_back("done");
+  std::vector<std::string> open;
+  const std::string log = UndoJournalLines(std::vector<std::string>(split, lines.end()), &open);
+  left->insert(left->end(), open.begin(), open.end());
+  return log;
 }
 
 }  // namespace
@@ -212,8 +224,24 @@ bool RollbackWanted() { return settings.ProductFlags.word2Has(kWord2RollBack); }
 
 bool StartRollbackJournal(const std::string& uninstallName) {
   forgetRun();
-  journalPath = JournalPath(uninstallName);
-  if (!OpenJournal(journalPath)) return false;
+  journalProduct = uninstallName;
+  std::vector<std::string> lines;
+  // What the earlier run's journal still lists stays in it, to be undone
+  // with this run's changes.
+  if (ReadJournalAnchor(uninstallName, &journalAnchor) &&
+      ReadOwnJournal(journalAnchor.path, journalAnchor.token, &lines) && ContinueJournal(journalAnchor.path)) {
+    setHooks(true);
+    return true;
+  }
+  journalAnchor.token = NewJournalToken();
+  journalAnchor.path = JournalPath(uninstallName, journalAnchor.token);
+  // The anchor before the file: a journal is never without its anchor, so
+  // one without is none of ours.
+  if (!WriteJournalAnchor(uninstallName, journalAnchor)) return false;
+  if (!CreateJournal(journalAnchor.path, journalAnchor.token)) {
+    RemoveJournalAnchor(uninstallName);
+    return false;
+  }
   setHooks(true);
   return true;
 }
@@ -241,36 +269,43 @@ void CommitInstallation() {
   done.kind = JournalEntry::kDone;
   journal(done);
   forgetRun();
-  std::vector<std::string> left;
-  DropRestoreCopies(ReadJournal(journalPath), &left);
-  if (!left.empty()) left.insert(left.begin(), "done");
-  finishJournalFile(journalPath, left);
+  std::vector<std::string> lines, left;
+  ReadOwnJournal(journalAnchor.path, journalAnchor.token, &lines);
+  finishLines(lines, &left);
+  finishJournalFile(journalProduct, journalAnchor, left);
 }
 
 std::string RollBackInstallation(bool* complete) {
   if (complete) *complete = true;
   if (!RollbackActive()) return std::string();
   forgetRun();
-  std::vector<std::string> left;
-  const std::string log = UndoJournalLines(ReadJournal(journalPath), &left);
-  finishJournalFile(journalPath, left);
+  std::vector<std::string> lines, left;
+  ReadOwnJournal(journalAnchor.path, journalAnchor.token, &lines);
+  const std::string log = finishLines(lines, &left);
+  finishJournalFile(journalProduct, journalAnchor, left);
   if (complete) *complete = left.empty();
   return log;
 }
 
-std::string FinishEarlierJournal(const std::string& uninstallName) {
-  const std::string path = JournalPath(uninstallName);
-  if (!exists(path)) return std::string();
-  forgetRun();
-  const std::vector<std::string> lines = ReadJournal(path);
-  std::vector<std::string> left;
-  std::string log;
-  if (isDone(lines)) {
-    DropRestoreCopies(lines, &left);
-    if (!left.empty()) left.insert(left.begin(), "done");
-  } else {
-    log = UndoJournalLines(lines, &left);
+std::string FinishEarlierJournal(const std::string& uninstallName, std::string* leftAlone) {
+  std::string notOurs;
+  const std::string earlier = EarlierVersionJournalPath(uninstallName);
+  if (exists(earlier)) notOurs += "Left alone (a journal without anchor): " + earlier + "\r\n";
+  JournalAnchor anchor;
+  std::vector<std::string> lines;
+  const bool anchored = ReadJournalAnchor(uninstallName, &anchor);
+  const bool own = anchored && ReadOwnJournal(anchor.path, anchor.token, &lines);
+  if (anchored && !own) {
+    // The anchor is ours and names nothing of ours (any more): it goes, the
+    // file there stays.
+    if (exists(anchor.path)) notOurs += "Left alone (not the journal its anchor names): " + anchor.path + "\r\n";
+    RemoveJournalAnchor(uninstallName);
   }
-  finishJournalFile(path, left);
+  if (leftAlone) *leftAlone = notOurs;
+  if (!own) return std::string();
+  forgetRun();
+  std::vector<std::string> left;
+  const std::string log = finishLines(lines, &left);
+  finishJournalFile(uninstallName, anchor, left);
   return log;
 }

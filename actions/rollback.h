@@ -11,10 +11,11 @@
 // The settings ask for a rollback.
 bool RollbackWanted();
 
-// Opens the journal of the product `uninstallName` and starts announcing
-// changes to it. A journal an earlier run left must be finished first
-// (FinishEarlierJournal). False when the journal could not be made: the
-// installation then runs as it would without rollback.
+// Anchors and opens a journal of the product `uninstallName` and starts
+// announcing changes to it. A journal an earlier run left must be finished
+// first (FinishEarlierJournal); what is still listed in it is continued.
+// False when the journal or its anchor could not be made: the installation
+// then runs as it would without rollback.
 bool StartRollbackJournal(const std::string& uninstallName);
 // Changes are being journaled.
 bool RollbackActive();
@@ -34,7 +35,7 @@ void JournalComponentRegistration(const std::string& path, bool typeLibrary);
 void AbandonJournal();
 
 // The installation is complete: the journal is marked done, the kept
-// earlier files are deleted and the journal goes.
+// earlier files are deleted and the journal goes, then its anchor.
 void CommitInstallation();
 
 // Undoes every change of this run, newest first; the journal and the kept
@@ -44,9 +45,12 @@ void CommitInstallation();
 std::string RollBackInstallation(bool* complete = nullptr);
 
 // A journal that an earlier run of this product left (it crashed, or the
-// machine went down): one marked done loses its kept files, any other is
-// rolled back. Returns the log lines; empty when there was none.
-std::string FinishEarlierJournal(const std::string& uninstallName);
+// machine went down), found through its anchor: one marked done loses its
+// kept files, any other is rolled back. Returns the log lines; empty when
+// there was none. A file that is not the journal its anchor names, and one
+// at the place of version 1 of the format, are left as they are and
+// listed in *leftAlone (may be null).
+std::string FinishEarlierJournal(const std::string& uninstallName, std::string* leftAlone = nullptr);
 
 // The undo of a journal's lines, newest first; returns the log lines and
 // puts the lines that could not be undone, in their order, into *left.

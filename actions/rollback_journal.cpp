@@ -4,7 +4,10 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/system.h"
 #include "sg_core/disk_file.h"
+#include "sg_core/paths.h"
+#include "sg_core/remove_rename.h"
 #include "sg_core/temp_files.h"
 #include "sg_core/whole_file.h"
 #include "uninstall/registry_changes.h"
@@ -36,10 +39,13 @@ std::vector<std::string> fields(const std::string& line) {
   return out;
 }
 
+constexpr char kHeaderWord[] = "journal";
+constexpr char kFormatVersion[] = "2";
+
 // A file name part made of the key's letters and digits, and a hash of the
 // whole key, so that two keys that differ only in other characters do not
 // share a journal.
-std::string journalBase(const std::string& uninstallName) {
+std::string journalName(const std::string& uninstallName) {
   std::string safe;
   std::uint32_t hash = 2166136261u;
   for (unsigned char c : uninstallName) {
@@ -49,10 +55,28 @@ std::string journalBase(const std::string& uninstallName) {
   }
   char tail[16];
   std::snprintf(tail, sizeof tail, "-%08X", static_cast<unsigned>(hash));
-  return TemporaryFolder() + "Vorlune Rollback " + safe + tail;
+  return "Vorlune Rollback " + safe + tail;
+}
+
+bool writeLine(const std::string& text) {
+  // One write per line, straight to the system: nothing waits in a buffer
+  // of this process when it dies.
+  const std::string line = text + "\r\n";
+  return journal.Write(line.data(), static_cast<std::int32_t>(line.size()));
 }
 
 }  // namespace
+
+std::string JournalHeader(const std::string& token) {
+  return std::string(kHeaderWord) + " " + kFormatVersion + " " + token;
+}
+
+bool ParseJournalHeader(const std::string& line, std::string* token) {
+  const std::vector<std::string> f = fields(line);
+  if (f.size() != 3 || f[0] != kHeaderWord || f[1] != kFormatVersion) return false;
+  *token = f[2];
+  return true;
+}
 
 std::string JournalLine(const JournalEntry& e) {
   if (e.kind == JournalEntry::kRegistry) return e.line;
@@ -100,8 +124,18 @@ bool ParseJournalLine(const std::string& line, JournalEntry* out) {
   }
 }
 
-std::string JournalPath(const std::string& uninstallName) { return journalBase(uninstallName) + ".jnl"; }
-std::string RollbackLogPath(const std::string& uninstallName) { return journalBase(uninstallName) + ".LOG"; }
+std::string JournalPath(const std::string& uninstallName, const std::string& token) {
+  const std::string name = journalName(uninstallName) + " " + token + ".jnl";
+  return plat::isUserAdministrator() ? JoinPath(plat::getWindowsDirectory(), name) : TemporaryFolder() + name;
+}
+
+std::string EarlierVersionJournalPath(const std::string& uninstallName) {
+  return TemporaryFolder() + journalName(uninstallName) + ".jnl";
+}
+
+std::string RollbackLogPath(const std::string& uninstallName) {
+  return TemporaryFolder() + journalName(uninstallName) + ".LOG";
+}
 
 std::vector<std::string> ReadJournal(const std::string& path) {
   std::string text;
@@ -119,18 +153,38 @@ std::vector<std::string> ReadJournal(const std::string& path) {
   return lines;
 }
 
-bool OpenJournal(const std::string& path) {
-  return journal.Open(path, kModeOpenOrCreate | kModeAppend | kModeShareRead) == kFileOk;
+bool ReadOwnJournal(const std::string& path, const std::string& token, std::vector<std::string>* lines) {
+  lines->clear();
+  std::vector<std::string> all = ReadJournal(path);
+  std::string found;
+  if (all.empty() || !ParseJournalHeader(all.front(), &found) || found != token) return false;
+  lines->assign(all.begin() + 1, all.end());
+  return true;
+}
+
+bool RewriteJournal(const std::string& path, const std::string& token, const std::vector<std::string>& lines) {
+  std::string text = JournalHeader(token) + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  return WriteWholeFile(path, text) == kFileOk;
+}
+
+bool CreateJournal(const std::string& path, const std::string& token) {
+  // A new file only: one that is there already is not this run's.
+  if (journal.Open(path, kModeCreateNew | kModeShareRead) != kFileOk) return false;
+  if (writeLine(JournalHeader(token))) return true;
+  journal.Close();
+  RemoveFile(path);
+  return false;
+}
+
+bool ContinueJournal(const std::string& path) {
+  return journal.Open(path, kModeOpenExisting | kModeAppend | kModeShareRead) == kFileOk;
 }
 
 bool JournalOpen() { return journal.IsOpen(); }
 
 bool AppendJournal(const JournalEntry& entry) {
-  if (!journal.IsOpen()) return false;
-  // One write per line, straight to the system: nothing waits in a buffer
-  // of this process when it dies.
-  const std::string line = JournalLine(entry) + "\r\n";
-  return journal.Write(line.data(), static_cast<std::int32_t>(line.size()));
+  return journal.IsOpen() && writeLine(JournalLine(entry));
 }
 
 void CloseJournal() { journal.Close(); }

@@ -4,7 +4,14 @@
 // error, or a crash of this process (the next run of the same setup, or the
 // uninstaller, finishes what is left).
 //
-// Lines (fields split by one blank; paths and data as hex fields):
+// The first line is the header of the format (version 2):
+//   journal 2 <token>            the token of the journal's anchor
+//                                (actions/rollback_anchor.h)
+// A journal without it was written by version 1 of the format, before
+// journals had anchors; nothing tells who wrote such a file, and it is never
+// acted on.
+//
+// The lines after it (fields split by one blank; paths and data as hex fields):
 //   file x<path>                 a file this run made
 //   aside x<path> x<copy> [bin]  an earlier file renamed to <copy> in its
 //                                folder (bin: it was to go to the recycle bin)
@@ -37,23 +44,43 @@ struct JournalEntry {
   std::string line;  // the line itself (kRegistry lines go to the registry undo as they are)
 };
 
+std::string JournalHeader(const std::string& token);
+// False for a line that is not a version 2 header.
+bool ParseJournalHeader(const std::string& line, std::string* token);
+
 std::string JournalLine(const JournalEntry& entry);
 // False for a line that is none of the above.
 bool ParseJournalLine(const std::string& line, JournalEntry* out);
 
-// Where the journal of the product `uninstallName` lives: the temporary
-// folder, under a name made from the product's uninstall key, so that the
-// next run of the same setup and its uninstaller find it.
-std::string JournalPath(const std::string& uninstallName);
-// The log of a rollback, beside it: the installation's own log lies in the
-// folders the rollback gives back.
+// Where the journal of the product `uninstallName` with this token lives.
+// An administrator's run keeps it in the Windows folder, where no other user
+// can create, change, rename or delete a file: in the temporary folder (the
+// user's own) any program of the user could swap it for one of its own, and
+// the token it would need stands in the anchor, which every user can read.
+// Any other run keeps it in the temporary folder: whoever can plant a
+// journal there gains nothing the run has not got already.
+std::string JournalPath(const std::string& uninstallName, const std::string& token);
+// Where version 1 of the format kept the product's journal (the temporary
+// folder, no token in the name).
+std::string EarlierVersionJournalPath(const std::string& uninstallName);
+// The log of a rollback, in the temporary folder, where the user can read
+// it: the installation's own log lies in the folders the rollback gives back.
 std::string RollbackLogPath(const std::string& uninstallName);
 
-// The complete lines of a journal file; none when it is missing.
+// The complete lines of a journal file, its header included; none when it
+// is missing.
 std::vector<std::string> ReadJournal(const std::string& path);
+// The lines after the header, when the file's header carries `token`;
+// false (no lines) for any other file, and when it is missing.
+bool ReadOwnJournal(const std::string& path, const std::string& token, std::vector<std::string>* lines);
+// Writes the journal anew, the header first; false when it could not be.
+bool RewriteJournal(const std::string& path, const std::string& token, const std::vector<std::string>& lines);
 
-// The open journal of this run.
-bool OpenJournal(const std::string& path);
+// The open journal of this run: a new file with its header (false when a
+// file of that name is there), or the run's own journal that an earlier run
+// left (its header checked by the caller), appended to.
+bool CreateJournal(const std::string& path, const std::string& token);
+bool ContinueJournal(const std::string& path);
 bool JournalOpen();
 // Appends the line; it is in the system's hands (a crash of this process
 // keeps it) when this returns true.

@@ -2,31 +2,20 @@
 
 #include "actions/rollback.h"
 #include "actions/rollback_journal.h"
+#include "actions/rollback_log.h"
 #include "run/options.h"
 #include "platform/ui.h"
 #include "report/install_log.h"
 #include "report/ui_hooks.h"
-#include "sg_core/datetime_now.h"
 #include "ui/language_string.h"
 
 namespace {
 
 bool workBegun = false;
 
-void logRollback(const std::string& heading, const std::string& lines, const std::string& problems) {
-  std::string text = "\r\n" + heading + " (" + FormatNow("m/d/y h:ii:ssap") + ")\r\n";
-  if (!productName.empty()) text += "Product: " + productName + "\r\n";
-  text += lines;
-  if (!isLogTextBlank(problems)) text += "\r\nProblems of the installation:\r\n" + problems;
-  appendToFile(RollbackLogPath(uninstallName), text);
-}
-
 }  // namespace
 
-void finishEarlierRun() {
-  const std::string lines = FinishEarlierJournal(uninstallName);
-  if (!lines.empty()) logRollback("Rolled back an earlier installation that did not finish", lines, std::string());
-}
+void finishEarlierRun() { FinishAndLogEarlierJournal(uninstallName); }
 
 void beginRollbackJournal() {
   if (RollbackWanted()) StartRollbackJournal(uninstallName);
@@ -43,7 +32,7 @@ void rollBackUnfinishedRun() {
   const std::string lines = RollBackInstallation(&complete);
   if (!workBegun) return;  // a cancel on the folder page: nothing worth a word
   // A run that changed nothing yet leaves no log either: it leaves no trace.
-  if (!lines.empty()) logRollback("Installation cancelled; rolled back", lines, errorText);
+  if (!lines.empty()) AppendRollbackLog(uninstallName, "Installation cancelled; rolled back", lines, errorText);
   if (automaticMode) return;
   const std::string text = complete ? LanguageString(87) : LanguageText(88, {RollbackLogPath(uninstallName)});
   if (text.empty()) return;

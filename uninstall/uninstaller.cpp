@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "actions/batch.h"
-#include "actions/rollback.h"
+#include "actions/rollback_log.h"
 #include "actions/folder_variables.h"
 #include "actions/fonts.h"
 #include "actions/path_line.h"
@@ -279,7 +279,7 @@ bool uninstallProduct(const std::string& name) {
   // An installation of the product that died half-way is rolled back first:
   // its journal says what it changed, and the record read below is the one
   // from before it.
-  FinishEarlierJournal(name);
+  FinishAndLogEarlierJournal(name);
   Run run;
   if (!openRecord(run, name)) return false;
   readRecord(run, name);

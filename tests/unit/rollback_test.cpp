@@ -3,7 +3,8 @@
 // machine afterwards equal to what it was (files with content, attributes
 // and times, registry values with their types), a finished run keeps its
 // changes and loses the kept copies, and a run that died during the
-// installation or during the rollback is finished by the next one.
+// installation or during the rollback is finished by the next one, through
+// the journal's anchor; a journal that no anchor of ours names is left alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "actions/pending_operations.h"
 #include "actions/registry_key.h"
 #include "actions/rollback.h"
+#include "actions/rollback_anchor.h"
 #include "actions/rollback_journal.h"
 #include "actions/write_installed_file.h"
 #include "archive/settings.h"
@@ -34,6 +36,8 @@ namespace {
 const char kName[] = "Demo";
 const char kOtherKey[] = "HKLM\\Software\\Other\\Config";
 const char kSessionManager[] = "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+// Where the anchors live, below HKLM or HKCU.
+const char kAnchorKey[] = "Software\\Vorlune Setup\\Rollback";
 
 std::uint64_t lastWrite(const std::string& path) {
   plat::Handle h = plat::createFile(path, plat::kGenericRead, plat::kShareRead | plat::kShareWrite,
@@ -57,20 +61,43 @@ std::string registryState(const std::string& key) {
   }
   std::sort(lines.begin(), lines.end());
   std::string out;
-  for (const std::string& l : lines) out += l + "\n";
+  for (const std::string& l : lines)
+    if (l.find("\\Vorlune Setup") == std::string::npos) out += l + "\n";
   return out;
 }
 
+// The journal the product's anchor names; empty without an anchor.
+std::string anchoredJournal() {
+  JournalAnchor anchor;
+  return ReadJournalAnchor(kName, &anchor) ? anchor.path : std::string();
+}
+
+bool anchorKeysGone() {
+  return !fake::regKeyExists("HKLM\\Software\\Vorlune Setup") && !fake::regKeyExists("HKCU\\Software\\Vorlune Setup");
+}
+
+// A file with the lines of a journal that would take away the earlier
+// app.exe, as a program that wants an administrator's run to delete it
+// could write one.
+std::string plantedLines() {
+  JournalEntry e;
+  e.kind = JournalEntry::kFile;
+  e.path = "C:\\App\\app.exe";
+  return JournalLine(e) + "\r\n";
+}
+
 // What a rollback must give back: every file and folder of drive C: (the
-// temporary folder, which holds the journal and the rollback log, and the
-// kept copies of a run still going, aside) with the content, attributes
-// and time of each file, and the registry keys the cases touch, values
-// with their types.
+// temporary folder, which holds the rollback log, the journal and its
+// anchor, and the kept copies of a run still going, aside) with the
+// content, attributes and time of each file, and the registry keys the
+// cases touch, values with their types.
 std::string machineState() {
   std::istringstream tree(fake::listTree("C:\\"));
   std::string out, line;
   while (std::getline(tree, line)) {
-    if (line.rfind("C:\\Temp\\", 0) == 0 || line.find("~vrb") != std::string::npos) continue;
+    if (line.rfind("C:\\Temp\\", 0) == 0 || line.find("~vrb") != std::string::npos ||
+        line.rfind("C:\\Windows\\Vorlune Rollback ", 0) == 0)
+      continue;
     out += line;
     const std::size_t blank = line.rfind(' ');
     if (line.back() != '\\' && blank != std::string::npos) {
@@ -222,42 +249,51 @@ class RollbackChange : public testing::TestWithParam<ChangeCase> {
 TEST_P(RollbackChange, IsUndoneAndLeavesNothingBehind) {
   const std::string before = machineState();
   ASSERT_TRUE(StartRollbackJournal(kName));
+  const std::string journal = anchoredJournal();
+  ASSERT_TRUE(fake::exists(journal));
   GetParam().change();
   ASSERT_NE(machineState(), before) << "the case changed nothing";
   bool complete = false;
   const std::string log = RollBackInstallation(&complete);
   EXPECT_TRUE(complete) << log;
   EXPECT_EQ(machineState(), before) << log;
-  EXPECT_FALSE(fake::exists(JournalPath(kName)));
+  EXPECT_FALSE(fake::exists(journal));
+  EXPECT_TRUE(anchorKeysGone());
   EXPECT_TRUE(keptCopies().empty());
   EXPECT_FALSE(RollbackActive());
 }
 
 TEST_P(RollbackChange, IsKeptWhenTheInstallationFinishes) {
   ASSERT_TRUE(StartRollbackJournal(kName));
+  const std::string journal = anchoredJournal();
   GetParam().change();
   const std::string changed = machineState();
   CommitInstallation();
   EXPECT_EQ(machineState(), changed);
-  EXPECT_FALSE(fake::exists(JournalPath(kName)));
+  EXPECT_FALSE(fake::exists(journal));
+  EXPECT_TRUE(anchorKeysGone());
   EXPECT_TRUE(keptCopies().empty());
 }
 
 TEST_P(RollbackChange, IsUndoneByTheNextRunAfterACrashDuringTheRollback) {
   const std::string before = machineState();
   ASSERT_TRUE(StartRollbackJournal(kName));
+  const std::string journal = anchoredJournal();
   GetParam().change();
   AbandonJournal();  // the process dies
   // It had undone the newest half when it died, and the journal was being
   // appended to as it went: a last line without its line break.
-  std::vector<std::string> lines = ReadJournal(JournalPath(kName));
+  std::vector<std::string> lines = ReadJournal(journal);
   std::vector<std::string> left;
   UndoJournalLines(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2), lines.end()),
                    &left);
-  fake::putFile(JournalPath(kName), fake::fileContent(JournalPath(kName)) + "file x433A5C4170705C6170702E657865");
-  FinishEarlierJournal(kName);
+  fake::putFile(journal, fake::fileContent(journal) + "file x433A5C4170705C6170702E657865");
+  std::string leftAlone;
+  FinishEarlierJournal(kName, &leftAlone);
+  EXPECT_EQ(leftAlone, "");
   EXPECT_EQ(machineState(), before);
-  EXPECT_FALSE(fake::exists(JournalPath(kName)));
+  EXPECT_FALSE(fake::exists(journal));
+  EXPECT_TRUE(anchorKeysGone());
   EXPECT_TRUE(keptCopies().empty());
 }
 
@@ -286,14 +322,16 @@ TEST_F(Rollback, OnlyWhenTheSettingsAskForIt) {
 
 TEST_F(Rollback, AFinishedRunThatDiedBeforeDroppingItsCopiesKeepsItsChanges) {
   ASSERT_TRUE(StartRollbackJournal(kName));
+  const std::string journal = anchoredJournal();
   installed("C:\\App\\app.exe", "app 2.0");
   ASSERT_FALSE(keptCopies().empty());
   AbandonJournal();
-  fake::putFile(JournalPath(kName), fake::fileContent(JournalPath(kName)) + "done\r\n");
+  fake::putFile(journal, fake::fileContent(journal) + "done\r\n");
   FinishEarlierJournal(kName);
   EXPECT_EQ(fake::fileContent("C:\\App\\app.exe"), "app 2.0");
   EXPECT_TRUE(keptCopies().empty());
-  EXPECT_FALSE(fake::exists(JournalPath(kName)));
+  EXPECT_FALSE(fake::exists(journal));
+  EXPECT_TRUE(anchorKeysGone());
 }
 
 TEST_F(Rollback, NeverRemovesWhatTheRunDidNotMake) {
@@ -409,9 +447,209 @@ TEST_F(Rollback, JournalLinesReadBackAsWritten) {
 }
 
 TEST_F(Rollback, JournalNamesDifferForKeysThatShareTheirLetters) {
-  EXPECT_NE(JournalPath("My App"), JournalPath("My-App"));
-  EXPECT_EQ(JournalPath("My App"), JournalPath("My App"));
-  EXPECT_EQ(JournalPath("My App").rfind("C:\\Temp\\", 0), 0u);
+  EXPECT_NE(JournalPath("My App", "1"), JournalPath("My-App", "1"));
+  EXPECT_NE(JournalPath("My App", "1"), JournalPath("My App", "2"));
+  EXPECT_EQ(JournalPath("My App", "1"), JournalPath("My App", "1"));
+  EXPECT_NE(EarlierVersionJournalPath("My App"), EarlierVersionJournalPath("My-App"));
+  EXPECT_EQ(EarlierVersionJournalPath("My App").rfind("C:\\Temp\\Vorlune Rollback My", 0), 0u);
+}
+
+TEST_F(Rollback, HeaderReadsBackWithItsToken) {
+  std::string token;
+  ASSERT_TRUE(ParseJournalHeader(JournalHeader("0123ABCD"), &token));
+  EXPECT_EQ(token, "0123ABCD");
+  for (const char* bad : {"", "journal", "journal 2", "journal 1 0123ABCD", "journal 2 0123ABCD more", "done"})
+    EXPECT_FALSE(ParseJournalHeader(bad, &token)) << bad;
+}
+
+// An administrator's run keeps its journal where only administrators can
+// change files and its anchor in HKLM; any other run in the user's places.
+TEST_F(Rollback, TheJournalAndItsAnchorLieWhereOnlyTheRunsEqualsCanChangeThem) {
+  struct Case {
+    bool admin;
+    const char* folder;
+    const char* anchorRoot;
+  };
+  for (const Case& c : {Case{true, "C:\\Windows\\Vorlune Rollback Demo-", "HKLM"},
+                        Case{false, "C:\\Temp\\Vorlune Rollback Demo-", "HKCU"}}) {
+    fake::machine().admin = c.admin;
+    fake::denyRegistryWrites("HKLM", !c.admin);
+    ASSERT_TRUE(StartRollbackJournal(kName)) << c.admin;
+    const std::string journal = anchoredJournal();
+    EXPECT_EQ(journal.rfind(c.folder, 0), 0u) << journal;
+    EXPECT_TRUE(fake::regKeyExists(std::string(c.anchorRoot) + "\\" + kAnchorKey)) << c.admin;
+    installed("C:\\App\\app.exe", "app 2.0");
+    AbandonJournal();
+    EXPECT_EQ(FinishEarlierJournal(kName), "Restored file: C:\\App\\app.exe\r\n");
+    EXPECT_EQ(fake::fileContent("C:\\App\\app.exe"), "app 1.0");
+    EXPECT_FALSE(fake::exists(journal));
+    EXPECT_TRUE(anchorKeysGone());
+  }
+}
+
+// Journals that no anchor of ours names, as any program of the user could
+// put them where journals lie: none is acted on, none is deleted, and the
+// ones a run can see are reported.
+TEST_F(Rollback, AJournalWithoutItsAnchorIsLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> plant;  // returns the planted file
+    bool reported;
+  };
+  const Case cases[] = {
+      {"at_the_place_of_the_earlier_format",
+       [] {
+         fake::putFile(EarlierVersionJournalPath(kName), plantedLines());
+         return EarlierVersionJournalPath(kName);
+       },
+       true},
+      {"with_a_header_but_no_anchor",
+       [] {
+         const std::string path = JournalPath(kName, "0123456789ABCDEF");
+         fake::putFile(path, JournalHeader("0123456789ABCDEF") + "\r\n" + plantedLines());
+         return path;
+       },
+       false},
+      {"anchored_with_another_token",
+       [] {
+         const std::string path = JournalPath(kName, "0123456789ABCDEF");
+         EXPECT_TRUE(WriteJournalAnchor(kName, {"0123456789ABCDEF", path}));
+         fake::putFile(path, JournalHeader("FEDCBA9876543210") + "\r\n" + plantedLines());
+         return path;
+       },
+       true},
+      {"anchored_without_a_header",
+       [] {
+         const std::string path = JournalPath(kName, "0123456789ABCDEF");
+         EXPECT_TRUE(WriteJournalAnchor(kName, {"0123456789ABCDEF", path}));
+         fake::putFile(path, plantedLines());
+         return path;
+       },
+       true},
+      {"anchored_in_the_users_hive_for_an_administrators_run",
+       [] {
+         fake::machine().admin = false;
+         const std::string path = JournalPath(kName, "0123456789ABCDEF");
+         EXPECT_TRUE(WriteJournalAnchor(kName, {"0123456789ABCDEF", path}));
+         fake::machine().admin = true;
+         fake::putFile(path, JournalHeader("0123456789ABCDEF") + "\r\n" + plantedLines());
+         return path;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    fake::reset();
+    earlierState();
+    const std::string planted = c.plant();
+    const std::string content = fake::fileContent(planted);
+    std::string leftAlone;
+    EXPECT_EQ(FinishEarlierJournal(kName, &leftAlone), "") << c.name;
+    EXPECT_EQ(fake::fileContent("C:\\App\\app.exe"), "app 1.0") << c.name;
+    EXPECT_EQ(fake::fileContent(planted), content) << c.name;
+    EXPECT_EQ(leftAlone.find(planted) != std::string::npos, c.reported) << c.name << ": " << leftAlone;
+    // Nor does the next run take the file up as its own journal.
+    ASSERT_TRUE(StartRollbackJournal(kName)) << c.name;
+    EXPECT_NE(anchoredJournal(), planted) << c.name;
+    RollBackInstallation();
+    EXPECT_EQ(fake::fileContent("C:\\App\\app.exe"), "app 1.0") << c.name;
+    EXPECT_EQ(fake::fileContent(planted), content) << c.name;
+  }
+}
+
+// A cancel before any change (on the folder page) leaves neither journal
+// nor anchor.
+TEST_F(Rollback, ACancelBeforeAnyChangeLeavesNoAnchor) {
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  const std::string journal = anchoredJournal();
+  ASSERT_TRUE(fake::exists(journal));
+  EXPECT_EQ(RollBackInstallation(), "");
+  EXPECT_FALSE(fake::exists(journal));
+  EXPECT_TRUE(anchorKeysGone());
+}
+
+// What the undo could not give back stays in the journal, under its
+// anchor, until a later run can.
+TEST_F(Rollback, WhatCouldNotBeUndoneKeepsItsAnchorForTheNextRun) {
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  const std::string journal = anchoredJournal();
+  installed("C:\\App\\app.exe", "app 2.0");
+  const plat::Handle held = fake::holdOpen("C:\\App\\app.exe", 0);
+  bool complete = true;
+  RollBackInstallation(&complete);
+  fake::release(held);
+  ASSERT_FALSE(complete);
+  EXPECT_EQ(anchoredJournal(), journal);
+  EXPECT_EQ(fake::fileContent("C:\\App\\app.exe"), "app 2.0");
+  // The next run goes on with the same journal, and its undo takes both.
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  EXPECT_EQ(anchoredJournal(), journal);
+  installed("C:\\App\\new.txt", "new in 2.0");
+  EXPECT_TRUE(RollBackInstallation(&complete).find("Restored file: C:\\App\\app.exe") != std::string::npos);
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(fake::fileContent("C:\\App\\app.exe"), "app 1.0");
+  EXPECT_FALSE(fake::exists("C:\\App\\new.txt"));
+  EXPECT_FALSE(fake::exists(journal));
+  EXPECT_TRUE(anchorKeysGone());
+}
+
+// A finished run whose kept copy could not be deleted leaves its journal;
+// the next run goes on with it, and its rollback gives back only its own
+// changes: the finished run's file stays, its copy goes.
+TEST_F(Rollback, TheRollbackOfTheNextRunKeepsWhatAFinishedRunDid) {
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  installed("C:\\App\\app.exe", "app 2.0");
+  ASSERT_EQ(keptCopies().size(), 1u);
+  const std::string copy = keptCopies()[0].substr(0, keptCopies()[0].rfind(' '));
+  const plat::Handle held = fake::holdOpen(copy, 0);
+  CommitInstallation();
+  fake::release(held);
+  ASSERT_TRUE(fake::exists(copy));
+  ASSERT_FALSE(anchoredJournal().empty());
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  installed("C:\\App\\app.exe", "app 3.0");
+  bool complete = false;
+  RollBackInstallation(&complete);
+  EXPECT_TRUE(complete);
+  EXPECT_EQ(fake::fileContent("C:\\App\\app.exe"), "app 2.0");
+  EXPECT_TRUE(keptCopies().empty());
+  EXPECT_TRUE(anchorKeysGone());
+}
+
+// An anchor whose journal went (the run died between the two) is dropped.
+TEST_F(Rollback, AnAnchorWithoutItsJournalIsDropped) {
+  ASSERT_TRUE(WriteJournalAnchor(kName, {"0123456789ABCDEF", JournalPath(kName, "0123456789ABCDEF")}));
+  std::string leftAlone;
+  EXPECT_EQ(FinishEarlierJournal(kName, &leftAlone), "");
+  EXPECT_EQ(leftAlone, "");
+  EXPECT_TRUE(anchorKeysGone());
+}
+
+// Removing one product's anchor keeps another's, and whatever else is in
+// the keys.
+TEST_F(Rollback, RemovingAnAnchorKeepsTheOthers) {
+  ASSERT_TRUE(WriteJournalAnchor("Other", {"1", "C:\\Windows\\other.jnl"}));
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  CommitInstallation();
+  JournalAnchor other;
+  ASSERT_TRUE(ReadJournalAnchor("Other", &other));
+  EXPECT_EQ(other.token, "1");
+  EXPECT_EQ(other.path, "C:\\Windows\\other.jnl");
+  RemoveJournalAnchor("Other");
+  EXPECT_TRUE(anchorKeysGone());
+  fake::regPutString("HKLM\\Software\\Vorlune Setup", "Kept", "by someone");
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  CommitInstallation();
+  EXPECT_FALSE(fake::regKeyExists(std::string("HKLM\\") + kAnchorKey));
+  EXPECT_TRUE(fake::regKeyExists("HKLM\\Software\\Vorlune Setup"));
+}
+
+// A new journal never takes over a file that is there already.
+TEST_F(Rollback, ANewJournalIsANewFile) {
+  const std::string path = JournalPath(kName, "0123456789ABCDEF");
+  fake::putFile(path, plantedLines());
+  EXPECT_FALSE(CreateJournal(path, "0123456789ABCDEF"));
+  EXPECT_FALSE(JournalOpen());
+  EXPECT_EQ(fake::fileContent(path), plantedLines());
 }
 
 }  // namespace

@@ -15,11 +15,14 @@ raises the shared count. It is stopped:
   creates the shortcuts (outside automatic mode, so the final box shows);
 - by a fatal error in the middle: its first volume is damaged;
 - by its own death (its post-installation batch kills it), after which the
-  next run of the setup, cancelled in its turn, first finishes the rollback.
+  next run of the setup, cancelled in its turn, first finishes the rollback
+  through the journal's anchor, and leaves alone a journal that another
+  program planted where the journals of the earlier format lay.
 
 After each, every file under drive_c has its bytes and its time again and
 the registry holds every value with its type (the temporary folder, where
-the rollback log lies, left aside); no journal and no kept copy remain.
+the rollback log lies, left aside); no journal, no anchor and no kept copy
+remain.
 """
 import hashlib
 import os
@@ -232,12 +235,49 @@ def temp_files(prefix):
     return found
 
 
-def check_rolled_back(prefix, before):
+def journals(prefix):
+    """The journals in the temporary folders and, an administrator's, in the
+    Windows folder."""
+    windows = prefix.unix_path("C:\\windows")
+    return [p for p in temp_files(prefix) if p.endswith(".jnl")] + \
+        [os.path.join(windows, n) for n in os.listdir(windows) if n.endswith(".jnl")]
+
+
+def anchors(prefix):
+    return [e for e in _flat_registry(prefix.registry()) if "\\vorlune setup\\rollback|" in e.lower()]
+
+
+def fnv1a(text):
+    value = 2166136261
+    for byte in text.encode("cp1252"):
+        value = ((value ^ byte) * 16777619) & 0xFFFFFFFF
+    return value
+
+
+def plant_earlier_format_journal(prefix, uninstall_key):
+    """A journal without header or anchor, at the place the earlier format
+    kept the product's journal, listing another product's file as one the
+    run made: acted on, the next run would delete it."""
+    temp = [f for f, _, _ in os.walk(prefix.unix_path("C:\\users"))
+            if os.path.basename(f).lower() == "temp"]
+    assert temp, "no temporary folder"
+    name = "Vorlune Rollback %s-%08X.jnl" % ("".join(c for c in uninstall_key if c.isalnum())[:40],
+                                             fnv1a(uninstall_key))
+    line = "file x" + OTHER_FILE.encode("cp1252").hex().upper() + "\r\n"
+    planted = [os.path.join(folder, name) for folder in temp]
+    for path in planted:
+        with open(path, "wb") as f:
+            f.write(line.encode("ascii"))
+    return planted
+
+
+def check_rolled_back(prefix, before, planted=()):
     after = snapshot(prefix)
     diff = differences(before, after)
     assert not diff, "\n".join(diff)
-    leftovers = [p for p in temp_files(prefix) if p.endswith(".jnl")]
+    leftovers = [p for p in journals(prefix) if p not in planted]
     assert not leftovers, leftovers
+    assert not anchors(prefix), anchors(prefix)
     kept = [p for p in after[0] if os.path.basename(p).lower().startswith("~vrb")]
     assert not kept, kept
     logs = [p for p in temp_files(prefix) if os.path.basename(p).startswith("Vorlune Rollback") and p.endswith(".LOG")]
@@ -246,10 +286,11 @@ def check_rolled_back(prefix, before):
         log = f.read().decode("cp1252")
     assert "Installation cancelled; rolled back" in log, log
     assert "Restored file: " + INSTALL_DIR + r"\app.cmd" in log, log
+    return log
 
 
 def run_case(name, setup_v1, setup_v2, volume=None, command="", answers=(), cancel_on="", held=None,
-             killed_first=None):
+             killed_first=None, uninstall_key=None):
     with harness.Prefix("rollback_" + name) as prefix:
         prepare(prefix, setup_v1)
         prefix.put_file(setup_v2, SETUP_DIR + r"\v2\setup.exe")
@@ -263,8 +304,14 @@ def run_case(name, setup_v1, setup_v2, volume=None, command="", answers=(), canc
             # stays, and the next run of the setup rolls it back first.
             result = prefix.launch(SETUP_DIR + r"\killed\setup.exe /a", timeout=300)
             assert not result.timed_out, result
-            assert [p for p in temp_files(prefix) if p.endswith(".jnl")], "no journal after the crash"
+            # Wine's user is an administrator: the journal lies in the
+            # Windows folder, its anchor in HKLM.
+            found = journals(prefix)
+            assert found and all(os.path.dirname(p) == prefix.unix_path("C:\\windows") for p in found), found
+            assert anchors(prefix) and all(a.startswith("HKEY_LOCAL_MACHINE\\") for a in anchors(prefix)), \
+                anchors(prefix)
             assert differences(before, snapshot(prefix)), "the killed run changed nothing"
+        planted = plant_earlier_format_journal(prefix, uninstall_key) if uninstall_key else []
         # Another program holds `held` open without sharing: its write waits
         # (its name stays on the progress window's status line meanwhile) and
         # then is parked for the next restart.
@@ -273,7 +320,12 @@ def run_case(name, setup_v1, setup_v2, volume=None, command="", answers=(), canc
                                       cancel_progress_on=cancel_on)
         result = holder.release_after(running) if holder else running.wait()
         assert not result.timed_out, result
-        check_rolled_back(prefix, before)
+        log = check_rolled_back(prefix, before, planted)
+        for path in planted:
+            assert os.path.exists(path), path
+            assert "Left alone (a journal without anchor): " in log and os.path.basename(path) in log, log
+        if killed_first:
+            assert "Rolled back an earlier installation that did not finish" in log, log
         return result
 
 
@@ -322,7 +374,7 @@ def test():
         # copy kept for a later run).
         killed = build(root, 2, post_install="taskkill /f /im setup.exe")
         result = run_case("after_crash", setup_v1, whole, answers=["yes", "ok"], cancel_on="Creating shortcuts",
-                          killed_first=killed)
+                          killed_first=killed, uninstall_key=inspect(whole).get("UninstallKey") or "Roll Product")
         assert cancelled_box(result), result.boxes
         # The corrupt-installer report in the middle of the files, then the
         # rollback (automatic mode: no final box).
