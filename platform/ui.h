@@ -59,7 +59,7 @@ enum : std::uint32_t {
   kWmCommand = 0x0111,
   kBmClick = 0x00F5,
 };
-enum : std::uint32_t { kVkTab = 0x09, kVkSpace = 0x20 };
+enum : std::uint32_t { kVkTab = 0x09, kVkEscape = 0x1B, kVkSpace = 0x20 };
 enum : int { kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5 };
 enum : std::uint32_t { kErrorInvalidWindowHandle = 1400 };
 

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "resources/dialog_ids.h"
 #include "ui/background_window.h"
+#include "ui/page_command.h"
 #include "ui/page_picture.h"
 #include "ui/pages.h"
 #include "ui/run_placeholders.h"
@@ -44,7 +45,7 @@ std::intptr_t textPageProc(plat::WindowHandle page, std::uint32_t message, std::
     return 1;
   }
   if (message != plat::kWmCommand) return 0;
-  const int id = static_cast<int>(wParam & 0xFFFF);
+  const int id = PageCommand(wParam);
   if (id == IDC_NEXT || id == IDC_CANCEL) plat::endDialog(page, id);
   return 1;
 }

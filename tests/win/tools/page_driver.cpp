@@ -5,9 +5,11 @@
 //                                       size, the id of the control with the
 //                                       keyboard focus and every child control
 //                                       (a button with its check state)
-//   page_driver key <hwnd> tab|space    presses the key in the dialog (it
+//   page_driver key <hwnd> tab|space|escape
+//                                       presses the key in the dialog (it
 //                                       goes to the focused control, where
 //                                       the dialog's own loop handles it)
+//   page_driver close <hwnd>            clicks the dialog's close box
 //   page_driver press <hwnd> <id>       clicks control <id> (WM_COMMAND)
 //   page_driver settext <hwnd> <id> <text>
 //   page_driver select <hwnd> <id> <index>   selects a list entry as a user
@@ -67,7 +69,15 @@ struct Key {
   std::uint32_t virtualKey;
   std::intptr_t scanCode;
 };
-const Key kKeys[] = {{"tab", plat::kVkTab, 0x0F}, {"space", plat::kVkSpace, 0x39}};
+const Key kKeys[] = {{"tab", plat::kVkTab, 0x0F}, {"space", plat::kVkSpace, 0x39}, {"escape", plat::kVkEscape, 0x01}};
+
+// The close box as the window manager's click reaches the window: the
+// system command that the default procedure turns into WM_CLOSE.
+int clickCloseBox(plat::WindowHandle dialog) {
+  const std::uint32_t kWmSysCommand = 0x0112;
+  const std::uintptr_t kScClose = 0xF060;
+  return plat::postMessage(dialog, kWmSysCommand, kScClose, 0) ? 0 : 1;
+}
 
 // A key as the keyboard driver queues it: down then up, posted to the
 // focused control, so that the dialog's message loop (IsDialogMessage)
@@ -139,9 +149,10 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "list") return list();
   if (command == "key" && argc == 4) return pressKey(handleArg(argv[2]), argv[3]);
+  if (command == "close" && argc == 3) return clickCloseBox(handleArg(argv[2]));
   if (argc < 4) {
     std::fputs(
-        "usage: page_driver list | key <hwnd> tab|space | press <hwnd> <id> | settext <hwnd> <id> <text> | "
+        "usage: page_driver list | key <hwnd> tab|space|escape | close <hwnd> | press <hwnd> <id> | settext <hwnd> <id> <text> | "
         "select <hwnd> <id> <n>\n",
         stderr);
     return 2;
