@@ -42,6 +42,10 @@ std::intptr_t textPageProc(plat::WindowHandle page, std::uint32_t message, std::
     plat::setDlgItemText(page, IDC_PROMPT, LanguageString(run.style->prompt));
     plat::setWindowText(page, LanguageString(run.style->title));
     AttachPagePicture(page);
+    // The dialog manager selects the whole text of the edit it gives the
+    // first focus (the license text): shown all highlighted, it reads as if
+    // something had been chosen. Posted, so that it comes after that.
+    plat::postMessage(plat::getDlgItem(page, IDC_TEXT), plat::kEmSetSel, 0, 0);
     return 1;
   }
   if (message != plat::kWmCommand) return 0;

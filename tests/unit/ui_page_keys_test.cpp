@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/fake/fake_windows.h"
 #include "resources/dialog_ids.h"
 #include "tests/unit/ui_test_support.h"
 #include "ui/install_dir.h"
@@ -140,6 +141,24 @@ TEST_F(PageKeysTest, EachPageOpensWithTheFocusOnItsFirstUsableTabStop) {
     fake::scriptDialog([&focus](plat::WindowHandle page) { focus = fake::focusedItem(page); });
     c.open();
     EXPECT_EQ(focus, c.focus) << c.name;
+  }
+}
+
+TEST_F(PageKeysTest, TheLicenseTextOpensWithNothingSelected) {
+  for (std::uint32_t word2 : {0u, static_cast<std::uint32_t>(kWord2LicenseSecondTemplate)}) {
+    uitest::freshRun();
+    settings.ProductFlags = ProductFlags::fromWords(0, word2);
+    plat::WindowHandle text = 0;
+    fake::scriptDialog([&text](plat::WindowHandle page) { text = plat::getDlgItem(page, IDC_TEXT); });
+    RunTextPage(TextPageKind::License, "Terms");
+    ASSERT_NE(text, 0u);
+    // Posted, so that it lands after the dialog manager's select-all of the
+    // control it focuses first.
+    bool deselected = false;
+    for (const fake::WindowMessage& m : fake::windowMessages())
+      if (m.window == text && m.message == plat::kEmSetSel && m.wParam == 0 && m.lParam == 0 && m.posted)
+        deselected = true;
+    EXPECT_TRUE(deselected) << word2;
   }
 }
 

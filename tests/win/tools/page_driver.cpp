@@ -4,7 +4,8 @@
 //                                       handle, caption, rectangle, screen
 //                                       size, the id of the control with the
 //                                       keyboard focus and every child control
-//                                       (a button with its check state)
+//                                       (a button with its check state, an
+//                                       edit with its selection)
 //   page_driver key <hwnd> tab|space|escape
 //                                       presses the key in the dialog (it
 //                                       goes to the focused control, where
@@ -130,6 +131,13 @@ int list() {
       if (cls == "Button" || cls == "BUTTON") {
         const std::uint32_t kBmGetCheck = 0x00F0;
         line += ", \"checked\": " + std::to_string(plat::sendMessage(child, kBmGetCheck, 0, 0));
+      }
+      if (cls == "Edit" || cls == "EDIT") {
+        // EM_GETSEL without pointers answers in its result, which crosses
+        // the process boundary: start and end of the selection.
+        const std::uint32_t kEmGetSel = 0x00B0;
+        const std::uintptr_t range = static_cast<std::uintptr_t>(plat::sendMessage(child, kEmGetSel, 0, 0));
+        line += ", \"selection\": [" + std::to_string(range & 0xFFFF) + ", " + std::to_string((range >> 16) & 0xFFFF) + "]";
       }
       line += "}";
     }
