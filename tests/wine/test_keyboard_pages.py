@@ -1,16 +1,17 @@
 """The pages by keyboard. Each page opens with the focus where the user
 types or chooses (the language list, the password field, the license text
-with nothing of it selected, the folder field; on the summary page its first box), and Tab walks the
-controls of the language, folder and summary pages in their order and comes
-round again. Space then clears the summary page's boxes, so nothing is run
-or opened at the end; Esc and the close box leave that page (it has no
-Cancel) open. Before that, two runs end on a page as its Cancel ends them:
-the close box of the greeting page, and Esc on the license page with the
-focus in its text; neither leaves anything installed. Keys are
-posted to the focused control, where the page's own dialog loop handles
-them as it handles real keys. Screenshots: the language page as it opens,
-the license page with the focus in its text, the folder page with the focus moved to Browse and the summary page with its
-boxes cleared (artifacts/keyboard in the native build folder, or
+with nothing of it selected, the folder field; on the summary page its
+first box), and Tab walks the controls of the language, folder and summary
+pages in their order and comes round again. Space then clears the summary
+page's boxes, so nothing is run or opened at the end; Esc and the close box
+leave that page (it has no Cancel) open. Before that, two runs end on a
+page as its Cancel ends them: the close box of the greeting page, and Esc
+on the license page with the focus in its text; neither leaves anything
+installed. Keys are posted to the focused control, where the page's own
+dialog loop handles them as it handles real keys. Screenshots: the language
+page as it opens, the license page with the focus in its text, the folder
+page with the focus moved to Browse and the summary page with its boxes
+cleared (artifacts/keyboard in the native build folder, or
 VORLUNE_ARTIFACTS)."""
 import os
 import sys

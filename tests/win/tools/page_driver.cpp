@@ -70,7 +70,8 @@ struct Key {
   std::uint32_t virtualKey;
   std::intptr_t scanCode;
 };
-const Key kKeys[] = {{"tab", plat::kVkTab, 0x0F}, {"space", plat::kVkSpace, 0x39}, {"escape", plat::kVkEscape, 0x01}};
+const Key kKeys[] = {
+    {"tab", plat::kVkTab, 0x0F}, {"space", plat::kVkSpace, 0x39}, {"escape", plat::kVkEscape, 0x01}};
 
 // The close box as the window manager's click reaches the window: the
 // system command that the default procedure turns into WM_CLOSE.
@@ -137,7 +138,8 @@ int list() {
         // the process boundary: start and end of the selection.
         const std::uint32_t kEmGetSel = 0x00B0;
         const std::uintptr_t range = static_cast<std::uintptr_t>(plat::sendMessage(child, kEmGetSel, 0, 0));
-        line += ", \"selection\": [" + std::to_string(range & 0xFFFF) + ", " + std::to_string((range >> 16) & 0xFFFF) + "]";
+        line += ", \"selection\": [" + std::to_string(range & 0xFFFF) + ", " +
+                std::to_string((range >> 16) & 0xFFFF) + "]";
       }
       line += "}";
     }
@@ -160,8 +162,8 @@ int main(int argc, char** argv) {
   if (command == "close" && argc == 3) return clickCloseBox(handleArg(argv[2]));
   if (argc < 4) {
     std::fputs(
-        "usage: page_driver list | key <hwnd> tab|space|escape | close <hwnd> | press <hwnd> <id> | settext <hwnd> <id> <text> | "
-        "select <hwnd> <id> <n>\n",
+        "usage: page_driver list | key <hwnd> tab|space|escape | close <hwnd> | press <hwnd> <id> | "
+        "settext <hwnd> <id> <text> | select <hwnd> <id> <n>\n",
         stderr);
     return 2;
   }
