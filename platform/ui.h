@@ -58,8 +58,9 @@ enum : std::uint32_t {
   kWmKeyUp = 0x0101,
   kWmCommand = 0x0111,
   kBmClick = 0x00F5,
+  kEmSetSel = 0x00B1,
 };
-enum : std::uint32_t { kVkTab = 0x09, kVkSpace = 0x20 };
+enum : std::uint32_t { kVkTab = 0x09, kVkEscape = 0x1B, kVkSpace = 0x20 };
 enum : int { kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5 };
 enum : std::uint32_t { kErrorInvalidWindowHandle = 1400 };
 

@@ -5,6 +5,7 @@
 #include "run/options.h"
 #include "ui/background_window.h"
 #include "ui/install_dir.h"
+#include "ui/page_command.h"
 #include "ui/page_picture.h"
 #include "ui/pages.h"
 
@@ -26,7 +27,7 @@ std::intptr_t directoryProc(plat::WindowHandle page, std::uint32_t message, std:
     return 1;
   }
   if (message != plat::kWmCommand) return 0;
-  switch (static_cast<int>(wParam & 0xFFFF)) {
+  switch (PageCommand(wParam)) {
     case IDC_NEXT:
       installDir = plat::getDlgItemText(page, IDC_FOLDER);
       plat::endDialog(page, 1);

@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 #include "resources/dialog_ids.h"
 #include "ui/background_window.h"
+#include "ui/page_command.h"
 #include "ui/page_picture.h"
 #include "ui/pages.h"
 
@@ -18,7 +19,7 @@ std::intptr_t greetingProc(plat::WindowHandle page, std::uint32_t message, std::
     return 1;
   }
   if (message != plat::kWmCommand) return 0;
-  const int id = static_cast<int>(wParam & 0xFFFF);
+  const int id = PageCommand(wParam);
   if (id == IDC_NEXT) plat::endDialog(page, 1);
   if (id == IDC_CANCEL) plat::endDialog(page, 0);
   return 1;

@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "resources/dialog_ids.h"
 #include "ui/background_window.h"
+#include "ui/page_command.h"
 #include "ui/page_picture.h"
 #include "ui/pages.h"
 
@@ -46,7 +47,7 @@ std::intptr_t languageProc(plat::WindowHandle page, std::uint32_t message, std::
     return 1;
   }
   if (message != plat::kWmCommand) return 0;
-  const int id = static_cast<int>(wParam & 0xFFFF), code = static_cast<int>((wParam >> 16) & 0xFFFF);
+  const int id = PageCommand(wParam), code = static_cast<int>((wParam >> 16) & 0xFFFF);
   if (id == IDC_LANGUAGES && code == plat::kLbnSelChange) {
     current = plat::listGetCurSel(page, IDC_LANGUAGES);
     if (current >= 0 && current < languageCount()) applyLanguageTexts(page);

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "resources/dialog_ids.h"
 #include "ui/background_window.h"
+#include "ui/page_command.h"
 #include "ui/pages.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::intptr_t passwordProc(plat::WindowHandle page, std::uint32_t message, std::
     return 1;
   }
   if (message != plat::kWmCommand) return 0;
-  const int id = static_cast<int>(wParam & 0xFFFF), code = static_cast<int>((wParam >> 16) & 0xFFFF);
+  const int id = PageCommand(wParam), code = static_cast<int>((wParam >> 16) & 0xFFFF);
   if (id == IDC_PASSWORD && code == plat::kEnChange)
     plat::enableDlgItem(page, IDC_NEXT, plat::getDlgItemText(page, IDC_PASSWORD) == settings.Password);
   else if (id == IDC_NEXT)

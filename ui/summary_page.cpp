@@ -34,6 +34,9 @@ std::intptr_t summaryProc(plat::WindowHandle page, std::uint32_t message, std::u
     AttachPagePicture(page);
     return 1;
   }
+  // Only OK ends the page. Esc and the close box (IDCANCEL) leave it open:
+  // there is no Cancel to stand for, and the ticks must not be taken or
+  // dropped without the user's OK.
   if (message == plat::kWmCommand && (wParam & 0xFFFF) == IDC_NEXT) {
     openAtExit = plat::dlgButtonState(page, IDC_OPEN) == 1;
     runAtExit = plat::dlgButtonState(page, IDC_RUN) == 1;

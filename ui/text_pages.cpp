@@ -4,6 +4,7 @@
 #include "platform/dialogs.h"
 #include "resources/dialog_ids.h"
 #include "ui/background_window.h"
+#include "ui/page_command.h"
 #include "ui/page_picture.h"
 #include "ui/pages.h"
 #include "ui/run_placeholders.h"
@@ -41,10 +42,14 @@ std::intptr_t textPageProc(plat::WindowHandle page, std::uint32_t message, std::
     plat::setDlgItemText(page, IDC_PROMPT, LanguageString(run.style->prompt));
     plat::setWindowText(page, LanguageString(run.style->title));
     AttachPagePicture(page);
+    // The dialog manager selects the whole text of the edit it gives the
+    // first focus (the license text): shown all highlighted, it reads as if
+    // something had been chosen. Posted, so that it comes after that.
+    plat::postMessage(plat::getDlgItem(page, IDC_TEXT), plat::kEmSetSel, 0, 0);
     return 1;
   }
   if (message != plat::kWmCommand) return 0;
-  const int id = static_cast<int>(wParam & 0xFFFF);
+  const int id = PageCommand(wParam);
   if (id == IDC_NEXT || id == IDC_CANCEL) plat::endDialog(page, id);
   return 1;
 }

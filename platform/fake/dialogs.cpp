@@ -31,6 +31,7 @@ struct Geometry {
 struct OpenDialog {
   plat::WindowProc proc = nullptr;
   std::intptr_t messageResult = 0;
+  int focus = 0;  // id of the control with the keyboard focus
 };
 
 struct DialogState {
@@ -54,24 +55,30 @@ DialogState& ds() {
   return s;
 }
 
-struct Template {
-  const char* name;
-  std::vector<int> controls;
-};
-
-// The controls of each template, as the resource script lays them out.
-const std::vector<Template>& templates() {
-  static const std::vector<Template> list = {
-      {DLG_LANGUAGE, {IDC_PICTURE, IDC_PROMPT, IDC_LANGUAGES, IDC_LINE, IDC_NEXT, IDC_CANCEL}},
-      {DLG_GREETING, {IDC_PICTURE, IDC_PROMPT, IDC_NEXT, IDC_CANCEL, IDC_LINE}},
-      {DLG_LICENSE, {IDC_PICTURE, IDC_NEXT, IDC_CANCEL, IDC_PROMPT, IDC_TEXT, IDC_LINE}},
-      {DLG_LICENSE2, {IDC_NEXT, IDC_CANCEL, IDC_PROMPT, IDC_TEXT, IDC_LINE}},
-      {DLG_README, {IDC_PICTURE, IDC_NEXT, IDC_CANCEL, IDC_PROMPT, IDC_TEXT, IDC_LINE}},
-      {DLG_README2, {IDC_NEXT, IDC_CANCEL, IDC_PROMPT, IDC_TEXT, IDC_LINE}},
-      {DLG_CHOOSEDIR, {IDC_PICTURE, IDC_PROMPT, IDC_FOLDER, IDC_BROWSE, IDC_NEXT, IDC_CANCEL, IDC_LINE}},
-      {DLG_PASSWORD, {IDC_PROMPT, IDC_PASSWORD, IDC_NEXT, IDC_CANCEL}},
-      {DLG_PROGRESS, {IDC_PROMPT, IDC_PROGRESS, IDC_STATUS, IDC_CANCEL}},
-      {DLG_SUMMARY, {IDC_PICTURE, IDC_PROMPT, IDC_RUN, IDC_OPEN, IDC_VIEWLOG, IDC_NEXT, IDC_LINE}},
+// The controls of each template and its Tab stops, in the resource
+// script's order (a unit test holds this table to resources/dialogs.rc).
+const std::vector<fake::TemplateLayout>& templates() {
+  static const std::vector<fake::TemplateLayout> list = {
+      {DLG_LANGUAGE,
+       {IDC_PICTURE, IDC_PROMPT, IDC_LANGUAGES, IDC_LINE, IDC_NEXT, IDC_CANCEL},
+       {IDC_LANGUAGES, IDC_NEXT, IDC_CANCEL}},
+      {DLG_GREETING, {IDC_PICTURE, IDC_PROMPT, IDC_NEXT, IDC_CANCEL, IDC_LINE}, {IDC_NEXT, IDC_CANCEL}},
+      {DLG_LICENSE,
+       {IDC_PICTURE, IDC_PROMPT, IDC_TEXT, IDC_NEXT, IDC_CANCEL, IDC_LINE},
+       {IDC_TEXT, IDC_NEXT, IDC_CANCEL}},
+      {DLG_LICENSE2, {IDC_PROMPT, IDC_TEXT, IDC_NEXT, IDC_CANCEL, IDC_LINE}, {IDC_TEXT, IDC_NEXT, IDC_CANCEL}},
+      {DLG_README,
+       {IDC_PICTURE, IDC_NEXT, IDC_CANCEL, IDC_PROMPT, IDC_TEXT, IDC_LINE},
+       {IDC_NEXT, IDC_CANCEL, IDC_TEXT}},
+      {DLG_README2, {IDC_NEXT, IDC_CANCEL, IDC_PROMPT, IDC_TEXT, IDC_LINE}, {IDC_NEXT, IDC_CANCEL, IDC_TEXT}},
+      {DLG_CHOOSEDIR,
+       {IDC_PICTURE, IDC_PROMPT, IDC_FOLDER, IDC_BROWSE, IDC_NEXT, IDC_CANCEL, IDC_LINE},
+       {IDC_FOLDER, IDC_BROWSE, IDC_NEXT, IDC_CANCEL}},
+      {DLG_PASSWORD, {IDC_PROMPT, IDC_PASSWORD, IDC_NEXT, IDC_CANCEL}, {IDC_PASSWORD, IDC_NEXT, IDC_CANCEL}},
+      {DLG_PROGRESS, {IDC_PROMPT, IDC_PROGRESS, IDC_STATUS, IDC_CANCEL}, {IDC_CANCEL}},
+      {DLG_SUMMARY,
+       {IDC_PICTURE, IDC_PROMPT, IDC_RUN, IDC_OPEN, IDC_VIEWLOG, IDC_NEXT, IDC_LINE},
+       {IDC_RUN, IDC_OPEN, IDC_VIEWLOG, IDC_NEXT}},
   };
   return list;
 }
@@ -81,6 +88,12 @@ bool sameName(const std::string& a, const char* b) {
   for (char& c : x) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   for (char& c : y) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return x == y;
+}
+
+const fake::TemplateLayout* findTemplate(const std::string& name) {
+  for (const fake::TemplateLayout& t : templates())
+    if (sameName(name, t.name)) return &t;
+  return nullptr;
 }
 
 fake::DialogRecord* record(plat::WindowHandle dialog) {
@@ -97,9 +110,7 @@ Control* control(plat::WindowHandle dialog, int id) {
 
 plat::WindowHandle makeDialog(const std::string& name, plat::WindowHandle owner, plat::WindowProc proc,
                               bool modal) {
-  const Template* found = nullptr;
-  for (const Template& t : templates())
-    if (sameName(name, t.name)) found = &t;
+  const fake::TemplateLayout* found = findTemplate(name);
   if (found == nullptr) {
     plat::setLastError(plat::kErrorResourceTypeNotFound);
     return 0;
@@ -133,6 +144,19 @@ std::uintptr_t command(int id, int code) {
   return static_cast<std::uintptr_t>(id & 0xFFFF) | (static_cast<std::uintptr_t>(code & 0xFFFF) << 16);
 }
 
+// WM_INITDIALOG as the dialog manager sends it: a procedure that answers
+// nonzero gets the focus on the first Tab stop that can take it (shown and
+// enabled once the procedure has set the page up).
+void initialise(plat::WindowHandle dialog, plat::WindowProc proc, std::intptr_t param) {
+  if (proc(dialog, plat::kWmInitDialog, 0, param) == 0) return;
+  for (int id : findTemplate(record(dialog)->templateName)->tabStops) {
+    if (fake::itemVisible(dialog, id) && fake::itemEnabled(dialog, id)) {
+      ds().open[dialog].focus = id;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 namespace fake {
@@ -155,6 +179,20 @@ void clickButton(plat::WindowHandle dialog, int id) {
   if (c == nullptr || !c->enabled) return;  // a disabled button cannot be pressed
   sendToDialog(dialog, plat::kWmCommand, command(id, plat::kBnClicked),
                static_cast<std::intptr_t>(plat::getDlgItem(dialog, id)));
+}
+
+void pressEscape(plat::WindowHandle dialog) {
+  sendToDialog(dialog, plat::kWmCommand, command(plat::kIdCancel, plat::kBnClicked),
+               static_cast<std::intptr_t>(plat::getDlgItem(dialog, plat::kIdCancel)));
+}
+
+void clickCloseBox(plat::WindowHandle dialog) {
+  if (sendToDialog(dialog, plat::kWmClose, 0, 0) != 0) return;
+  // The default dialog procedure: IDCANCEL, unless a control with that id
+  // is there and disabled.
+  Control* cancel = control(dialog, plat::kIdCancel);
+  if (cancel != nullptr && !cancel->enabled) return;
+  pressEscape(dialog);
 }
 
 void typeText(plat::WindowHandle dialog, int id, const std::string& text) {
@@ -212,6 +250,8 @@ std::string windowTitle(plat::WindowHandle window) {
 }
 
 std::intptr_t dialogResultValue(plat::WindowHandle dialog) { return ds().open[dialog].messageResult; }
+int focusedItem(plat::WindowHandle dialog) { return ds().open[dialog].focus; }
+const TemplateLayout* templateLayout(const std::string& name) { return findTemplate(name); }
 
 void setWindowRect(plat::WindowHandle window, const plat::Rect& rect) {
   ds().geometry[window].rect = rect;
@@ -246,7 +286,7 @@ std::intptr_t dialogBoxParam(const std::string& templateName, WindowHandle owner
                              std::intptr_t param) {
   WindowHandle dialog = makeDialog(templateName, owner, proc, true);
   if (dialog == 0) return -1;
-  proc(dialog, kWmInitDialog, 0, param);
+  initialise(dialog, proc, param);
   if (!record(dialog)->ended && !ds().scripts.empty()) {
     fake::DialogScript script = std::move(ds().scripts.front());
     ds().scripts.erase(ds().scripts.begin());
@@ -263,7 +303,7 @@ std::intptr_t dialogBoxParam(const std::string& templateName, WindowHandle owner
 WindowHandle createDialogParam(const std::string& templateName, WindowHandle owner, WindowProc proc,
                                std::intptr_t param) {
   WindowHandle dialog = makeDialog(templateName, owner, proc, false);
-  if (dialog != 0) proc(dialog, kWmInitDialog, 0, param);
+  if (dialog != 0) initialise(dialog, proc, param);
   return dialog;
 }
 

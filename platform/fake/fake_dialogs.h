@@ -35,6 +35,11 @@ const DialogRecord* dialogRecord(plat::WindowHandle dialog);
 std::intptr_t sendToDialog(plat::WindowHandle dialog, std::uint32_t message, std::uintptr_t wParam,
                            std::intptr_t lParam);
 void clickButton(plat::WindowHandle dialog, int id);
+// Esc, as the dialog manager hands it on: WM_COMMAND IDCANCEL.
+void pressEscape(plat::WindowHandle dialog);
+// The close box: WM_CLOSE, which the default dialog procedure turns into
+// WM_COMMAND IDCANCEL when the page leaves it unhandled.
+void clickCloseBox(plat::WindowHandle dialog);
 void typeText(plat::WindowHandle dialog, int id, const std::string& text);  // then EN_CHANGE
 void selectListItem(plat::WindowHandle dialog, int id, int index, bool doubleClick = false);
 void setChecked(plat::WindowHandle dialog, int id, bool checked);
@@ -49,6 +54,17 @@ int itemLimit(plat::WindowHandle dialog, int id);  // 0 = none set
 std::vector<std::string> listItems(plat::WindowHandle dialog, int id);
 std::string windowTitle(plat::WindowHandle window);  // last setWindowText
 std::intptr_t dialogResultValue(plat::WindowHandle dialog);  // setDialogResult
+// The id of the control that has the keyboard focus, 0 for none: the first
+// usable Tab stop when the page's WM_INITDIALOG answered nonzero.
+int focusedItem(plat::WindowHandle dialog);
+
+// A template as the fake lays it out: its controls and, in Tab order, the
+// ones with WS_TABSTOP. Null for a name the program has no template for.
+struct TemplateLayout {
+  const char* name;
+  std::vector<int> controls, tabStops;
+};
+const TemplateLayout* templateLayout(const std::string& name);
 
 // Geometry: new dialogs are 400 x 300 at (10, 20), not minimised.
 void setWindowRect(plat::WindowHandle window, const plat::Rect& rect);

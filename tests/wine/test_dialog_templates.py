@@ -69,15 +69,17 @@ TEMPLATES = {
 }
 
 # The Tab stops in template order: the order Tab walks, and the first one
-# takes the focus when the page opens (where the user types or chooses).
-TEXT_PAGE_TABS = [1001, 1003, 1005]
+# takes the focus when the page opens (where the user types or chooses; on
+# a license page its text, so that no key accepts it unread).
+LICENSE_TABS = [1005, 1001, 1003]
+README_TABS = [1001, 1003, 1005]
 TAB_ORDER = {
     "LANGUAGEDLG": [1017, 1001, 1003],
     "GREETINGDLG": [1001, 1003],
-    "LICENSEDLG": TEXT_PAGE_TABS,
-    "LICENSEDLG2": TEXT_PAGE_TABS,
-    "READMEDLG": TEXT_PAGE_TABS,
-    "READMEDLG2": TEXT_PAGE_TABS,
+    "LICENSEDLG": LICENSE_TABS,
+    "LICENSEDLG2": LICENSE_TABS,
+    "READMEDLG": README_TABS,
+    "READMEDLG2": README_TABS,
     "CHOOSEDIRDLG": [1015, 1013, 1001, 1003],
     "ENTERPASSWORD": [1019, 1001, 1003],
     "PROGRESSDLG": [1003],

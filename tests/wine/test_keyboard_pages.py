@@ -1,12 +1,17 @@
 """The pages by keyboard. Each page opens with the focus where the user
-types or chooses (the language list, the password field, the folder field;
-on the summary page its first box), and Tab walks the controls of the language, folder and
-summary pages in their order and comes round again. Space then clears the
-summary page's boxes, so nothing is run or opened at the end. Keys are
-posted to the focused control, where the page's own dialog loop handles
-them as it handles real keys. Screenshots: the language page as it opens,
-the folder page with the focus moved to Browse and the summary page with its
-boxes cleared (artifacts/keyboard in the native build folder, or
+types or chooses (the language list, the password field, the license text
+with nothing of it selected, the folder field; on the summary page its
+first box), and Tab walks the controls of the language, folder and summary
+pages in their order and comes round again. Space then clears the summary
+page's boxes, so nothing is run or opened at the end; Esc and the close box
+leave that page (it has no Cancel) open. Before that, two runs end on a
+page as its Cancel ends them: the close box of the greeting page, and Esc
+on the license page with the focus in its text; neither leaves anything
+installed. Keys are posted to the focused control, where the page's own
+dialog loop handles them as it handles real keys. Screenshots: the language
+page as it opens, the license page with the focus in its text, the folder
+page with the focus moved to Browse and the summary page with its boxes
+cleared (artifacts/keyboard in the native build folder, or
 VORLUNE_ARTIFACTS)."""
 import os
 import sys
@@ -22,7 +27,7 @@ SETUP = r"C:\download\setup.exe"
 RAN = r"C:\ran-at-exit.txt"
 SECRET = "Open sesame"
 ARTIFACTS = os.environ.get("VORLUNE_ARTIFACTS", os.path.join(harness.NATIVE_BUILD, "artifacts", "keyboard"))
-NEXT, CANCEL, BROWSE, FOLDER, LANGUAGES, PASSWORD = 1001, 1003, 1013, 1015, 1017, 1019
+NEXT, CANCEL, TEXT, BROWSE, FOLDER, LANGUAGES, PASSWORD = 1001, 1003, 1005, 1013, 1015, 1017, 1019
 OPEN, RUN, VIEW_LOG = 1023, 1025, 1027
 
 
@@ -101,6 +106,42 @@ def checked(page, control):
     return page["ids"][control]["checked"] == 1
 
 
+def enter_password(wizard):
+    page = password_page(wizard)
+    assert page["focus"] == PASSWORD, ("password", page)
+    wizard.drive("settext", page, PASSWORD, SECRET)
+    wizard.press(page, NEXT)
+
+
+def leave_early(prefix, keys, stop, leave):
+    """One run up to page `stop`, left there by `leave` (Esc or the close
+    box): the setup ends at once, as on Cancel, with nothing installed. A
+    key the page ignored would leave it waiting until the run times out."""
+    wizard = keys.wizard
+    running = prefix.start(SETUP, timeout=240)
+    for kind in ("language", "greeting", "license"):
+        first, page = keys.focus(kind)
+        if kind == stop:
+            leave(wizard, page)
+            break
+        wizard.press(page, NEXT)
+        if kind == "greeting":
+            enter_password(wizard)
+    result = running.wait()
+    assert not result.timed_out, (stop, "the page did not end the run", result)
+    assert result.exit_code == 1, (stop, result)
+    assert not pages.installed(prefix), stop
+
+
+def close_box(wizard, page):
+    wizard.tool(["close", page["handle"]])
+
+
+def escape_in_license_text(wizard, page):
+    assert page["focus"] == TEXT, ("license", "first focus", page)
+    wizard.drive("key", page, "escape")
+
+
 def test():
     with tempfile.TemporaryDirectory() as folder:
         setup = build_setup(folder)
@@ -108,8 +149,10 @@ def test():
             prefix.put_file(setup, SETUP)
             wizard = pages.Wizard(prefix)
             keys = Keyboard(wizard)
-            running = prefix.start(SETUP, timeout=600)
+            leave_early(prefix, keys, "greeting", close_box)
+            leave_early(prefix, keys, "license", escape_in_license_text)
 
+            running = prefix.start(SETUP, timeout=600)
             first, page = keys.focus("language")
             shot(wizard, "language-focus-on-list", page)
             page = keys.tab_through("language", [LANGUAGES, NEXT, CANCEL])
@@ -118,14 +161,18 @@ def test():
             assert first == NEXT, ("greeting", first, page)
             wizard.press(page, NEXT)
 
-            page = password_page(wizard)
-            assert page["focus"] == PASSWORD, ("password", page)
-            wizard.drive("settext", page, PASSWORD, SECRET)
-            wizard.press(page, NEXT)
+            enter_password(wizard)
 
-            for kind in ("license", "readme"):
+            # The license text, not accept: Enter or Space there accepts nothing.
+            for kind, focus in (("license", TEXT), ("readme", NEXT)):
                 first, page = keys.focus(kind)
-                assert first == NEXT, (kind, first, page)
+                assert first == focus, (kind, first, page)
+                if kind == "license":
+                    time.sleep(0.5)
+                    page = wizard.wait("license")
+                    start, end = page["ids"][TEXT]["selection"]
+                    assert start == end, ("the license text opens selected", start, end)
+                    shot(wizard, "license-focus-on-text", page)
                 wizard.press(page, NEXT)
 
             keys.tab_through("folder", [FOLDER, BROWSE, NEXT, CANCEL])
@@ -148,6 +195,11 @@ def test():
             page = wizard.wait("summary")
             assert not checked(page, RUN) and not checked(page, OPEN), page
             shot(wizard, "summary-boxes-cleared", page)
+            wizard.drive("key", page, "escape")
+            close_box(wizard, page)
+            time.sleep(1.0)
+            page = wizard.wait("summary")
+            assert not checked(page, RUN) and not checked(page, OPEN), page
             wizard.press(page, NEXT)
 
             result = running.wait()

@@ -4,10 +4,13 @@
 //                                       handle, caption, rectangle, screen
 //                                       size, the id of the control with the
 //                                       keyboard focus and every child control
-//                                       (a button with its check state)
-//   page_driver key <hwnd> tab|space    presses the key in the dialog (it
+//                                       (a button with its check state, an
+//                                       edit with its selection)
+//   page_driver key <hwnd> tab|space|escape
+//                                       presses the key in the dialog (it
 //                                       goes to the focused control, where
 //                                       the dialog's own loop handles it)
+//   page_driver close <hwnd>            clicks the dialog's close box
 //   page_driver press <hwnd> <id>       clicks control <id> (WM_COMMAND)
 //   page_driver settext <hwnd> <id> <text>
 //   page_driver select <hwnd> <id> <index>   selects a list entry as a user
@@ -67,7 +70,16 @@ struct Key {
   std::uint32_t virtualKey;
   std::intptr_t scanCode;
 };
-const Key kKeys[] = {{"tab", plat::kVkTab, 0x0F}, {"space", plat::kVkSpace, 0x39}};
+const Key kKeys[] = {
+    {"tab", plat::kVkTab, 0x0F}, {"space", plat::kVkSpace, 0x39}, {"escape", plat::kVkEscape, 0x01}};
+
+// The close box as the window manager's click reaches the window: the
+// system command that the default procedure turns into WM_CLOSE.
+int clickCloseBox(plat::WindowHandle dialog) {
+  const std::uint32_t kWmSysCommand = 0x0112;
+  const std::uintptr_t kScClose = 0xF060;
+  return plat::postMessage(dialog, kWmSysCommand, kScClose, 0) ? 0 : 1;
+}
 
 // A key as the keyboard driver queues it: down then up, posted to the
 // focused control, so that the dialog's message loop (IsDialogMessage)
@@ -121,6 +133,14 @@ int list() {
         const std::uint32_t kBmGetCheck = 0x00F0;
         line += ", \"checked\": " + std::to_string(plat::sendMessage(child, kBmGetCheck, 0, 0));
       }
+      if (cls == "Edit" || cls == "EDIT") {
+        // EM_GETSEL without pointers answers in its result, which crosses
+        // the process boundary: start and end of the selection.
+        const std::uint32_t kEmGetSel = 0x00B0;
+        const std::uintptr_t range = static_cast<std::uintptr_t>(plat::sendMessage(child, kEmGetSel, 0, 0));
+        line += ", \"selection\": [" + std::to_string(range & 0xFFFF) + ", " +
+                std::to_string((range >> 16) & 0xFFFF) + "]";
+      }
       line += "}";
     }
     line += "]}\n";
@@ -139,10 +159,11 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "list") return list();
   if (command == "key" && argc == 4) return pressKey(handleArg(argv[2]), argv[3]);
+  if (command == "close" && argc == 3) return clickCloseBox(handleArg(argv[2]));
   if (argc < 4) {
     std::fputs(
-        "usage: page_driver list | key <hwnd> tab|space | press <hwnd> <id> | settext <hwnd> <id> <text> | "
-        "select <hwnd> <id> <n>\n",
+        "usage: page_driver list | key <hwnd> tab|space|escape | close <hwnd> | press <hwnd> <id> | "
+        "settext <hwnd> <id> <text> | select <hwnd> <id> <n>\n",
         stderr);
     return 2;
   }
