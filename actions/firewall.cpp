@@ -52,33 +52,23 @@ std::string withoutBreak(const std::string& line) {
   return line.substr(0, end);
 }
 
-// The lines already given to the uninstaller: an earlier installation's
-// (continued from its Uninstall.DAT) and this run's so far. What they name
-// is this product's, also when this run finds it open.
-std::vector<std::vector<std::string>> listedRules() {
-  std::vector<std::vector<std::string>> rules;
+// What the lines already given to the uninstaller (an earlier
+// installation's, continued from its Uninstall.DAT, and this run's so far)
+// name as the product's, also when this run finds it open: the protocol
+// bits of the port, or for a program (port 0) both bits when it is listed.
+int listedFor(int port, const std::string& program) {
+  int bits = 0;
   for (const std::string& line : SplitFirewallLines(firewallLines)) {
     std::vector<std::string> pieces = SplitFirewallLine(line);
-    if (pieces.size() == 4) rules.push_back(pieces);
+    if (pieces.size() != 4) continue;
+    if (allDigits(pieces[0])) {
+      if (port && FirewallPort(pieces[0]) == port) bits |= FirewallNumber(pieces[2]);
+    } else if (!port) {
+      ExpandFolderVariables(pieces[0]);
+      if (EqualsIgnoringCase(pieces[0], program)) bits = kBothProtocols;
+    }
   }
-  return rules;
-}
-
-int listedProtocols(int port) {
-  int bits = 0;
-  for (const auto& pieces : listedRules())
-    if (allDigits(pieces[0]) && FirewallPort(pieces[0]) == port) bits |= FirewallNumber(pieces[2]);
   return bits & kBothProtocols;
-}
-
-bool listedProgram(const std::string& path) {
-  for (const auto& pieces : listedRules()) {
-    if (allDigits(pieces[0])) continue;
-    std::string listed = pieces[0];
-    ExpandFolderVariables(listed);
-    if (EqualsIgnoringCase(listed, path)) return true;
-  }
-  return false;
 }
 
 void listForUninstaller(const std::string& line) {
@@ -107,7 +97,7 @@ int openPortRule(const std::string& line, const std::vector<std::string>& pieces
   const int fresh = wanted & ~before;
   // The rollback undoes only what this run opens.
   if (fresh) JournalFirewallRule(ruleLine(line, pieces, wanted, fresh));
-  int ours = before & listedProtocols(port);
+  int ours = before & listedFor(port, std::string());
   for (const ProtocolKind& kind : kProtocols) {
     if (fresh & kind.bit) {
       int code = plat::firewallOpenPort(port, kind.protocol, pieces[1]);
@@ -133,7 +123,7 @@ bool allowProgram(const std::string& line, const std::vector<std::string>& piece
   }
   bool allowed = false;
   if (plat::firewallIsProgramAllowed(path, &allowed) == 0 && allowed) {
-    if (listedProgram(path)) return true;
+    if (listedFor(0, path)) return true;
     logText += FormatText("Firewall exception for \"%s\" was there before: the uninstaller leaves it\r\n", path.c_str());
     return false;
   }
