@@ -14,6 +14,7 @@
 #include "report/errors.h"
 #include "report/install_log.h"
 #include "sg_core/file_tests.h"
+#include "sg_core/paths.h"
 
 std::string firewallLines;
 
@@ -29,37 +30,105 @@ bool allDigits(const std::string& text) {
   return true;
 }
 
-// Opens the port for each protocol bit; done when the last call succeeded.
-// A rule with neither bit opens nothing and is not done.
-bool openPort(int port, int protocols, const std::string& name) {
-  bool done = false;
-  const int kinds[][2] = {{0x1, plat::kFirewallTcp}, {0x2, plat::kFirewallUdp}};
-  for (const auto& kind : kinds) {
-    if (!(protocols & kind[0])) continue;
-    int code = plat::firewallOpenPort(port, kind[1], name);
-    if (code) logText += FormatText("Failed to open firewall port %d, code %d\r\n", port, code);
-    done = code == 0;
-  }
-  return done;
+constexpr int kBothProtocols = 0x3;
+
+struct ProtocolKind {
+  int bit;
+  int protocol;
+  const char* name;
+};
+constexpr ProtocolKind kProtocols[] = {{0x1, plat::kFirewallTcp, "TCP"}, {0x2, plat::kFirewallUdp, "UDP"}};
+
+// The rule line as the uninstaller gets it: the line itself when it keeps
+// all its protocol bits, else the same four fields with only `bits`.
+std::string ruleLine(const std::string& line, const std::vector<std::string>& pieces, int wanted, int bits) {
+  if (bits == wanted) return line;
+  return pieces[0] + ";" + pieces[1] + ";" + std::to_string(bits) + ";" + pieces[3];
 }
 
-// A port rule: a number outside the port range opens nothing.
-bool openPortRule(const std::string& portField, const std::string& protocolField, const std::string& name) {
-  const int port = FirewallPort(portField);
+std::string withoutBreak(const std::string& line) {
+  std::size_t end = line.size();
+  while (end > 0 && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
+  return line.substr(0, end);
+}
+
+// What the lines already given to the uninstaller (an earlier
+// installation's, continued from its Uninstall.DAT, and this run's so far)
+// name as the product's, also when this run finds it open: the protocol
+// bits of the port, or for a program (port 0) both bits when it is listed.
+int listedFor(int port, const std::string& program) {
+  int bits = 0;
+  for (const std::string& line : SplitFirewallLines(firewallLines)) {
+    std::vector<std::string> pieces = SplitFirewallLine(line);
+    if (pieces.size() != 4) continue;
+    if (allDigits(pieces[0])) {
+      if (port && FirewallPort(pieces[0]) == port) bits |= FirewallNumber(pieces[2]);
+    } else if (!port) {
+      ExpandFolderVariables(pieces[0]);
+      if (EqualsIgnoringCase(pieces[0], program)) bits = kBothProtocols;
+    }
+  }
+  return bits & kBothProtocols;
+}
+
+void listForUninstaller(const std::string& line) {
+  for (const std::string& listed : SplitFirewallLines(firewallLines))
+    if (withoutBreak(listed) == withoutBreak(line)) return;
+  firewallLines += line;
+}
+
+// Opens the port for each protocol bit that is not open yet. Returns the
+// bits that are the product's: opened now, or found open and already
+// listed. An opening that was there before the installation is another
+// program's or the user's, and the uninstaller must leave it. A lookup
+// that fails cannot tell; the opening is tried, and listed when it works.
+int openPortRule(const std::string& line, const std::vector<std::string>& pieces) {
+  const int port = FirewallPort(pieces[0]);
   if (port == 0) {
-    logText += FormatText("Failed to open firewall port %s: not a port number from 1 to 65535\r\n", portField.c_str());
-    return false;
+    logText += FormatText("Failed to open firewall port %s: not a port number from 1 to 65535\r\n", pieces[0].c_str());
+    return 0;
   }
-  return openPort(port, FirewallNumber(protocolField), name);
+  const int wanted = FirewallNumber(pieces[2]) & kBothProtocols;
+  int before = 0;
+  for (const ProtocolKind& kind : kProtocols) {
+    bool open = false;
+    if ((wanted & kind.bit) && plat::firewallIsPortOpen(port, kind.protocol, &open) == 0 && open) before |= kind.bit;
+  }
+  const int fresh = wanted & ~before;
+  // The rollback undoes only what this run opens.
+  if (fresh) JournalFirewallRule(ruleLine(line, pieces, wanted, fresh));
+  int ours = before & listedFor(port, std::string());
+  for (const ProtocolKind& kind : kProtocols) {
+    if (fresh & kind.bit) {
+      int code = plat::firewallOpenPort(port, kind.protocol, pieces[1]);
+      if (code)
+        logText += FormatText("Failed to open firewall port %d, code %d\r\n", port, code);
+      else
+        ours |= kind.bit;
+    } else if ((before & ~ours) & kind.bit) {
+      logText += FormatText("Firewall port %d (%s) was open before: the uninstaller leaves it\r\n", port, kind.name);
+    }
+  }
+  return ours;
 }
 
-bool allowProgram(std::string path, const std::string& name) {
+// Allows the program unless it is allowed already; true when the exception
+// is the product's (see openPortRule).
+bool allowProgram(const std::string& line, const std::vector<std::string>& pieces) {
+  std::string path = pieces[0];
   ExpandFolderVariables(path);
   if (!FileExists(path)) {
     logText += FormatText("Failed to add firewall exception for \"%s\": file does not exist\r\n", path.c_str());
     return false;
   }
-  int code = plat::firewallAddProgram(path, name);
+  bool allowed = false;
+  if (plat::firewallIsProgramAllowed(path, &allowed) == 0 && allowed) {
+    if (listedFor(0, path)) return true;
+    logText += FormatText("Firewall exception for \"%s\" was there before: the uninstaller leaves it\r\n", path.c_str());
+    return false;
+  }
+  JournalFirewallRule(line);
+  int code = plat::firewallAddProgram(path, pieces[1]);
   if (code) logText += FormatText("Failed to add firewall exception for \"%s\", code %d\r\n", path.c_str(), code);
   return code == 0;
 }
@@ -129,11 +198,14 @@ void AddFirewallRules() {
   for (const std::string& line : SplitFirewallLines(settings.FirewallRules)) {
     std::vector<std::string> pieces = SplitFirewallLine(line);
     if (pieces.size() != 4) reportCorrupt(kBadRuleLine);
-    const std::string& subject = pieces[0];
-    const std::string& name = pieces[1];
-    JournalFirewallRule(line);
-    bool done = allDigits(subject) ? openPortRule(subject, pieces[2], name) : allowProgram(subject, name);
-    if (done && pieces[3].find('1') == std::string::npos) firewallLines += line;
+    std::string listed;
+    if (allDigits(pieces[0])) {
+      const int wanted = FirewallNumber(pieces[2]) & kBothProtocols;
+      if (int ours = openPortRule(line, pieces)) listed = ruleLine(line, pieces, wanted, ours);
+    } else if (allowProgram(line, pieces)) {
+      listed = line;
+    }
+    if (!listed.empty() && pieces[3].find('1') == std::string::npos) listForUninstaller(listed);
   }
   plat::firewallDisconnect();
 }

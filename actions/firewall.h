@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-// The handled rule lines (with their line breaks) that the uninstaller
-// removes again.
+// The rule lines (with their line breaks) that the uninstaller removes
+// again: only what the product opened. A reinstallation starts from the
+// earlier installation's lines (continueUninstallData), so that what the
+// first one opened stays the product's when the next finds it open.
 extern std::string firewallLines;
 
 // The firewall calls; each returns 0 on success or a small result code.
@@ -33,5 +35,10 @@ int FirewallPort(const std::string& field);
 // Opens the ports and allows the programs of the settings' FirewallRules.
 // A line that does not give exactly four pieces (port or program, name,
 // protocol bits 1 TCP / 2 UDP, keep field) is the corrupt-installer report
-// 90. Rules whose keep field has no "1" are added to firewallLines.
+// 90. Rules whose keep field has no "1" are added to firewallLines with
+// what of them is the product's: a port (per protocol) or program that was
+// open before the installation is left out, so a rule for TCP and UDP
+// whose UDP port was open is listed with protocol 1, and one with nothing
+// of the product's is not listed. The rollback journal gets only what this
+// run opens.
 void AddFirewallRules();

@@ -40,4 +40,6 @@ void continueUninstallData(const std::string& earlierUninstallFolder) {
   UninstallContent earlier = readUninstallData(JoinPath(earlierUninstallFolder, "Uninstall.DAT"));
   associationLines.clear();
   for (const AssociationEntry& entry : earlier.associations) associationLines += associationLine(entry);
+  firewallLines.clear();
+  for (const std::string& line : earlier.firewallLines) firewallLines += line + "\r\n";
 }

@@ -80,8 +80,8 @@ std::string uninstallDataPath();
 bool writeUninstallData();
 // Reads and parses a file; a missing or unreadable file gives empty content.
 UninstallContent readUninstallData(const std::string& path);
-// A reinstallation starts its association lines from the earlier
-// installation's Uninstall.DAT: what the first installation found (and
-// created) is what the uninstaller must give back, however often the
-// product was installed over itself since.
+// A reinstallation starts its association and firewall lines from the
+// earlier installation's Uninstall.DAT: what the first installation found
+// (and created or opened) is what the uninstaller must give back, however
+// often the product was installed over itself since.
 void continueUninstallData(const std::string& earlierUninstallFolder);

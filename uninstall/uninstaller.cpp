@@ -9,6 +9,7 @@
 #include "actions/rollback_log.h"
 #include "actions/folder_variables.h"
 #include "actions/fonts.h"
+#include "actions/format_text.h"
 #include "actions/path_line.h"
 #include "actions/pending_operations.h"
 #include "actions/protected_folders.h"
@@ -78,17 +79,21 @@ void loadStrings(const UninstallContent& content) {
   for (const auto& entry : content.strings) itemAt(itemAt(table.LanguageStrings, entry.first), 0) = entry.second;
 }
 
-void readRecord(Run& run, const std::string& name) {
-  plat::KeyHandle key = run.record;
-  std::string displayName = readRecordText(key, "DisplayName");
-  productName = IsBlankName(displayName) ? name : displayName;
-  installDir = readRecordText(key, "InstallLocation");
+void readFlags(plat::KeyHandle key) {
   settings.ProductFlags.value =
       static_cast<std::uint64_t>(std::strtoll(readRecordText(key, "ProductFlags").c_str(), nullptr, 10));
   if (settings.ProductFlags.word1Has(kWord1AutomaticUninstall)) automaticMode = true;
   // The uninstaller has no settings of its own: the installation's choice
   // of exit codes comes with the flags of the record.
   useStandardExitCodes(settings.ProductFlags.word2Has(kWord2StandardExitCodes));
+}
+
+void readRecord(Run& run, const std::string& name) {
+  plat::KeyHandle key = run.record;
+  std::string displayName = readRecordText(key, "DisplayName");
+  productName = IsBlankName(displayName) ? name : displayName;
+  installDir = readRecordText(key, "InstallLocation");
+  readFlags(key);
   if (settings.ProductFlags.word2Has(kWord2Target64Bit)) {
     run.redirected = plat::disableWow64FsRedirection(&run.redirection);
     if (!run.redirected) settings.ProductFlags.setWord2(kWord2Target64Bit, false);
@@ -245,29 +250,54 @@ void finishClean(Run& run, const std::string& name) {
   deleteKeyTree(plat::kHkeyLocalMachine, uninstallRecordKey(name));
 }
 
+// The uninstallation cannot start. In automatic mode nobody would close a
+// box (unless the record's flags ask for error boxes there too): the reason
+// goes to standard error, as the usage text does, and the exit code tells
+// the failure.
+void refuse(const std::string& text) {
+  if (automaticMode && !settings.ProductFlags.word2Has(kWord2ErrorsInAutomaticMode)) {
+    plat::writeStandardError(text + "\r\n");
+    return;
+  }
+  errorBox(text);
+}
+
+// Without write access nothing can be removed, but the record can usually
+// still be read: its flags say whether anybody is watching and which exit
+// code tells the refusal.
+void readFlagsOnly(const std::string& name) {
+  plat::KeyHandle key = 0;
+  if (plat::regOpenKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(name), plat::kKeyQueryValue, &key) != 0) return;
+  readFlags(key);
+  plat::regCloseKey(key);
+}
+
 // Opens the record; false (after the message) when the run cannot start.
 bool openRecord(Run& run, const std::string& name) {
+  const std::string notInstalled = FormatText("No product named '%s' is installed.", name.c_str());
   // An empty name (or one with empty parts) would open the Uninstall key
   // itself, and the clean end would delete every product's record.
   if (!IsSafeKeyPath(name)) {
-    errorBoxf("No product named '%s' is installed.", name.c_str());
+    refuse(notInstalled);
     return false;
   }
   plat::KeyHandle probe = 0;
   std::int32_t error = plat::regOpenKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(name), plat::kKeyAllAccess, &probe);
   if (error == static_cast<std::int32_t>(plat::kErrorAccessDenied)) {
-    errorBox("Permission denied.  Please login with an administrator account before uninstalling.");
+    readFlagsOnly(name);
+    refuse("Permission denied.  Please login with an administrator account before uninstalling.");
     return false;
   }
   if (error != 0) {
-    errorBoxf("No product named '%s' is installed.", name.c_str());
+    refuse(notInstalled);
     return false;
   }
   plat::regCloseKey(probe);
   if (plat::regOpenKeyEx(plat::kHkeyLocalMachine, uninstallRecordKey(name), plat::kKeyQueryValue | plat::kKeySetValue,
                          &run.record) != 0) {
-    errorBoxf("Unable to access the uninstall information for:\r\n%s\r\n\r\nThe uninstallation cannot be performed.",
-              productName.c_str());
+    refuse(FormatText("Unable to access the uninstall information for:\r\n%s\r\n\r\nThe uninstallation cannot be "
+                      "performed.",
+                      productName.c_str()));
     return false;
   }
   return true;
@@ -284,8 +314,8 @@ bool uninstallProduct(const std::string& name) {
   if (!openRecord(run, name)) return false;
   readRecord(run, name);
   if (IsBlankName(installDir)) {
-    errorBoxf("The uninstall information for %s is corrupt.\r\n\r\nThe uninstallation cannot be performed.",
-              productName.c_str());
+    refuse(FormatText("The uninstall information for %s is corrupt.\r\n\r\nThe uninstallation cannot be performed.",
+                      productName.c_str()));
     plat::regCloseKey(run.record);
     return false;
   }

@@ -41,6 +41,15 @@ struct Bstr {
 
 NET_FW_IP_PROTOCOL protocolOf(int protocol) { return static_cast<NET_FW_IP_PROTOCOL>(protocol); }
 
+// The lookups. The firewall says an entry is missing by failing Item; any
+// failure of it (E_NOTIMPL included) counts as missing, so that what the
+// installation then adds is listed for the uninstaller as it always was.
+// Taking "cannot tell" as "there before" would leave the product's own
+// openings behind for good. Only an entry that exists and is enabled is
+// open: a disabled one the installation replaces and lists, so the
+// uninstaller closes the port again (the disabled entry goes with it; a
+// port left open would be the worse outcome).
+
 int programAllowed(const std::string& path, bool* allowed) {
   *allowed = false;
   if (!profile) return kFirewallNotConnected;

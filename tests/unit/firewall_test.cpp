@@ -2,12 +2,37 @@
 // lines kept for the uninstaller.
 #include "actions/firewall.h"
 
+#include <algorithm>
+
+#include "actions/rollback.h"
+#include "platform/shell.h"
 #include "tests/unit/actions_fixture.h"
+#include "uninstall/uninstall_data.h"
 #include "uninstall/uninstall_phases.h"
 
 namespace {
 
 class Firewall : public ActionsTest {};
+
+// The firewall's openings, sorted: their order means nothing.
+std::string firewallState() {
+  std::vector<std::string> items;
+  for (const auto& port : fake::firewall().openPorts)
+    items.push_back(std::to_string(port.first) + "/" + std::to_string(port.second));
+  for (const std::string& program : fake::firewall().programs) items.push_back(program);
+  std::sort(items.begin(), items.end());
+  std::string out;
+  for (const std::string& item : items) out += item + " ";
+  return out;
+}
+
+// The uninstaller's part: the lines go through Uninstall.DAT, which loses
+// their breaks, and are removed again.
+void uninstallFirewall() {
+  UninstallDataInput dat;
+  dat.firewallLines = firewallLines;
+  removeFirewallRules(parseUninstallData(uninstallDataText(dat)).firewallLines);
+}
 
 TEST(FirewallLines, LinesKeepTheirBreaks) {
   struct Case {
@@ -145,6 +170,116 @@ TEST_F(Firewall, RuleWithoutProtocolIsNotDone) {
   settings.FirewallRules = "8080;Web;1;\r\n9090;None;0;\r\n";
   AddFirewallRules();
   EXPECT_EQ(firewallLines, "8080;Web;1;\r\n");
+}
+
+// What was open or allowed before the installation is not the product's:
+// the uninstaller, and the rollback of an installation that did not finish,
+// leave the firewall exactly as it was. Another program's openings are
+// there in every case and must stay too.
+TEST_F(Firewall, InstallThenUninstallOrRollbackLeavesTheFirewallAsItWas) {
+  const std::string rules = "8080;Web;3;0\r\n%InstallDir%\\server.exe;Server;0;0\r\n";
+  const std::string program = "%InstallDir%\\server.exe;Server;0;0\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> ports;
+    std::vector<std::string> programs;
+    std::string listed;
+    std::string log;
+  } cases[] = {
+      {"nothing there before", {}, {}, rules, ""},
+      {"port TCP there", {{8080, 6}}, {}, "8080;Web;2;0\r\n" + program,
+       "Firewall port 8080 (TCP) was open before: the uninstaller leaves it\r\n"},
+      {"port UDP there", {{8080, 17}}, {}, "8080;Web;1;0\r\n" + program,
+       "Firewall port 8080 (UDP) was open before: the uninstaller leaves it\r\n"},
+      {"both there", {{8080, 17}, {8080, 6}}, {}, program,
+       "Firewall port 8080 (TCP) was open before: the uninstaller leaves it\r\n"
+       "Firewall port 8080 (UDP) was open before: the uninstaller leaves it\r\n"},
+      {"program there", {}, {"c:\\app\\SERVER.exe"}, "8080;Web;3;0\r\n",
+       "Firewall exception for \"C:\\App\\server.exe\" was there before: the uninstaller leaves it\r\n"},
+      {"program not there, another one is", {}, {"C:\\App\\client.exe"}, rules, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool rollback : {false, true}) {
+      SCOPED_TRACE(rollback ? "rollback" : "uninstall");
+      fake::reset();
+      SetUp();
+      fake::putFile("C:\\App\\server.exe", "MZ");
+      fake::firewall().openPorts = c.ports;
+      fake::firewall().openPorts.push_back({443, 6});
+      fake::firewall().programs = c.programs;
+      fake::firewall().programs.push_back("C:\\Other\\tool.exe");
+      const std::string before = firewallState();
+      settings.FirewallRules = rules;
+      if (rollback) ASSERT_TRUE(StartRollbackJournal("Demo"));
+      AddFirewallRules();
+      ASSERT_EQ(plat::firewallConnect(), 0);  // for the lookups below
+      EXPECT_EQ(firewallLines, c.listed);
+      EXPECT_EQ(logText, c.log);
+      bool open = false;
+      for (int protocol : {6, 17}) {
+        ASSERT_EQ(plat::firewallIsPortOpen(8080, protocol, &open), 0);
+        EXPECT_TRUE(open) << protocol;
+      }
+      ASSERT_EQ(plat::firewallIsProgramAllowed("C:\\App\\server.exe", &open), 0);
+      EXPECT_TRUE(open);
+      if (rollback) {
+        bool complete = false;
+        RollBackInstallation(&complete);
+        EXPECT_TRUE(complete);
+      } else {
+        uninstallFirewall();
+      }
+      EXPECT_EQ(firewallState(), before);
+    }
+  }
+}
+
+// Only what opened is listed; the rollback journal still names what was
+// tried, and closing what never opened changes nothing.
+TEST_F(Firewall, OnlyTheProtocolsThatOpenedAreListed) {
+  fake::failOn("firewallOpenPort", "8080", 19, 1);
+  settings.FirewallRules = "8080;Web;3;0\r\n";
+  AddFirewallRules();
+  EXPECT_EQ(firewallLines, "8080;Web;2;0\r\n");
+  EXPECT_EQ(logText, "Failed to open firewall port 8080, code 19\r\n");
+}
+
+// A lookup that fails cannot tell whether the opening was there: the
+// opening is tried, and listed when it works, as before the lookups were
+// asked (Wine's firewall objects, for one, have lookups that do not tell).
+TEST_F(Firewall, ALookupThatFailsCountsAsNothingThere) {
+  fake::putFile("C:\\App\\server.exe", "MZ");
+  fake::failOn("firewallIsPortOpen", "8080", 16);
+  fake::failOn("firewallIsProgramAllowed", "server", 9);
+  settings.FirewallRules = "8080;Web;3;0\r\nC:\\App\\server.exe;Server;0;0\r\n";
+  AddFirewallRules();
+  EXPECT_EQ(firewallLines, settings.FirewallRules);
+  EXPECT_EQ(firewallState(), "8080/17 8080/6 C:\\App\\server.exe ");
+}
+
+// A reinstallation finds open what its first installation opened: the
+// earlier Uninstall.DAT makes it the product's still, nothing is listed
+// twice, and what the user had opened before either stays out.
+TEST_F(Firewall, AReinstallationKeepsWhatTheFirstOneOpened) {
+  fake::putFile("C:\\App\\server.exe", "MZ");
+  fake::firewall().openPorts = {{9090, 6}};
+  settings.FirewallRules = "8080;Web;3;0\r\n9090;Admin;1;0\r\n%InstallDir%\\server.exe;Server;0;0\r\n";
+  AddFirewallRules();
+  const std::string first = firewallLines;
+  EXPECT_EQ(first, "8080;Web;3;0\r\n%InstallDir%\\server.exe;Server;0;0\r\n");
+  UninstallDataInput dat;
+  dat.firewallLines = first + "7070;Dropped since;2;0\r\n";  // a rule of an earlier version
+  fake::putFile("C:\\App\\Uninstall\\Uninstall.DAT", uninstallDataText(dat));
+  fake::firewall().openPorts.push_back({7070, 17});
+  firewallLines.clear();
+  logText.clear();
+  continueUninstallData("C:\\App\\Uninstall");
+  AddFirewallRules();
+  EXPECT_EQ(firewallLines, dat.firewallLines);
+  EXPECT_EQ(logText, "Firewall port 9090 (TCP) was open before: the uninstaller leaves it\r\n");
+  uninstallFirewall();
+  EXPECT_EQ(firewallState(), "9090/6 ");
 }
 
 TEST_F(Firewall, NoServiceOnlyLogsTheConnectCode) {

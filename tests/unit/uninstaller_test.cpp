@@ -4,10 +4,13 @@
 #include <algorithm>
 
 #include "actions/folder_variables.h"
+#include "archive/flags.h"
 #include "archive/settings.h"
+#include "driver/startup.h"
 #include "platform/fake/fake.h"
 #include "platform/registry.h"
 #include "report/install_log.h"
+#include "run/end_process.h"
 #include "run/set_options.h"
 #include "uninstall/entries.h"
 #include "uninstall/registry_changes.h"
@@ -387,6 +390,120 @@ TEST_F(UninstallerTest, RegistryChangesNotUndoneStayForTheNextRun) {
   EXPECT_EQ(type, theirs.type);
   EXPECT_EQ(data, theirs.data);
   EXPECT_FALSE(fake::regKeyExists(kRecord));
+}
+
+// The uninstaller as started from the command line; returns its exit code.
+int runUninstaller(const std::string& switches) {
+  fake::machine().moduleFileName = "C:\\App\\Data\\uninst.exe";
+  fake::machine().commandLine = "\"C:\\App\\Data\\uninst.exe\" " + switches;
+  // As at the start of a process.
+  noteRunOutcome(RunOutcome::Failed);
+  useStandardExitCodes(false);
+  try {
+    runStub();
+  } catch (const fake::ProcessExit& exit) {
+    return static_cast<int>(exit.code);
+  }
+  return -1;
+}
+
+std::string recordFlags(std::uint32_t word1, std::uint32_t word2) {
+  return std::to_string(static_cast<std::int64_t>(std::uint64_t{word2} << 32 | word1));
+}
+
+// A refusal to start never waits for a box that nobody in an unattended
+// run would close, whether /a or the record's own flag asks for automatic
+// mode: the reason goes to standard error and the exit code tells the
+// failure. Outside automatic mode, and when the record asks for error
+// boxes in automatic mode too, the box is shown as before.
+TEST_F(UninstallerTest, RefusalsInAutomaticModeShowNoBox) {
+  const std::uint32_t quiet = kWord1NoBackgroundWindow;
+  const std::uint32_t automatic = quiet | kWord1AutomaticUninstall;
+  const char kDenied[] = "Permission denied.  Please login with an administrator account before uninstalling.";
+  struct Case {
+    const char* name;
+    const char* switches;
+    std::uint32_t word1, word2;
+    bool notAdministrator, blankLocation, recordUnwritable;
+    bool box;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {"not an administrator, /a", "/a /u:\"Demo\"", quiet, 0, true, false, false, false, 1, kDenied},
+      {"not an administrator, the record's flag", "/u:\"Demo\"", automatic, 0, true, false, false, false, 1, kDenied},
+      {"not an administrator, standard exit codes", "/u:\"Demo\"", automatic, kWord2StandardExitCodes, true, false,
+       false, false, 1603, kDenied},
+      {"not an administrator, watched", "/u:\"Demo\"", quiet, 0, true, false, false, true, 1, kDenied},
+      {"not an administrator, boxes asked for", "/a /u:\"Demo\"", quiet, kWord2ErrorsInAutomaticMode, true, false,
+       false, true, 1, kDenied},
+      {"no such product, /a", "/a /u:\"Nothing\"", quiet, 0, false, false, false, false, 1,
+       "No product named 'Nothing' is installed."},
+      {"record not writable, /a", "/a /u:\"Demo\"", quiet, 0, false, false, true, false, 1,
+       "Unable to access the uninstall information for:\r\n\r\n\r\nThe uninstallation cannot be performed."},
+      {"record corrupt, standard exit codes", "/u:\"Demo\"", automatic, kWord2StandardExitCodes, false, true, false,
+       false, 1603, "The uninstall information for Demo Product is corrupt.\r\n\r\nThe uninstallation cannot be performed."},
+      {"record corrupt, watched", "/u:\"Demo\"", quiet, 0, false, true, false, true, 1,
+       "The uninstall information for Demo Product is corrupt.\r\n\r\nThe uninstallation cannot be performed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::reset();
+    SetUp();
+    fake::regPutString(kRecord, "ProductFlags", recordFlags(c.word1, c.word2));
+    if (c.blankLocation) fake::regPutString(kRecord, "InstallLocation", "");
+    if (c.notAdministrator) fake::denyRegistryWrites("HKLM");
+    // The first open, for all access, passes; the one for writing values fails.
+    if (c.recordUnwritable) fake::failOn("regOpenKeyEx", "Uninstall\\Demo", 1, -1, 1);
+    EXPECT_EQ(runUninstaller(c.switches), c.exitCode);
+    if (c.box) {
+      ASSERT_EQ(fake::messageBoxes().size(), 1u);
+      EXPECT_EQ(fake::messageBoxes()[0].text, c.message);
+      EXPECT_EQ(fake::machine().standardError, "");
+    } else {
+      EXPECT_TRUE(fake::messageBoxes().empty()) << fake::messageBoxes()[0].text;
+      EXPECT_EQ(fake::machine().standardError, c.message + "\r\n");
+    }
+    EXPECT_TRUE(fake::exists("C:\\App\\bin\\main.exe"));  // nothing was changed
+  }
+}
+
+// Every question and notice of a run waits for an answer that nobody gives
+// in automatic mode: the fonts and shared-file questions, the PATH notice,
+// the problem report, the restart question. None is asked; the exit code
+// tells the outcome.
+TEST_F(UninstallerTest, AutomaticRunsAskAndTellNothing) {
+  const char* counts = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+  const std::uint32_t word1 = kWord1NoBackgroundWindow | kWord1AutomaticUninstall | kWord1AskBeforeFontRemoval |
+                              kWord1AskBeforeSharedRemoval | kWord1AddToPath;
+  const std::uint32_t word2 = kWord2RestartAfterUninstall | kWord2StandardExitCodes;
+  struct Case {
+    const char* name;
+    bool fileHeld;
+    int exitCode;
+    bool restarted;
+  } cases[] = {
+      {"clean run", false, 3010, true},
+      {"a file stays", true, 1603, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::reset();
+    SetUp();
+    fake::regPutString(kRecord, "ProductFlags", recordFlags(word1, word2));
+    fake::regPutString(kRecord, "ProductFonts", "\"Demo Sans\" \"demo.ttf\" ");
+    fake::putFile("C:\\Windows\\Fonts\\demo.ttf", "font");
+    fake::regPut(counts, "C:\\Common\\one.dll", plat::kRegDword, std::string("\x01\0\0\0", 4));
+    fake::putFile("C:\\Common\\one.dll", "d");
+    fake::regPutString(kRecord, "SharedFiles", "\"C:\\Common\\one.dll\"");
+    plat::Handle held = c.fileHeld ? fake::holdOpen("C:\\App\\bin\\main.exe", 0) : plat::kInvalidHandle;
+    EXPECT_EQ(runUninstaller("/u:\"Demo\""), c.exitCode);
+    EXPECT_TRUE(fake::messageBoxes().empty()) << fake::messageBoxes()[0].text;
+    EXPECT_FALSE(fake::exists("C:\\Windows\\Fonts\\demo.ttf"));
+    EXPECT_FALSE(fake::exists("C:\\Common\\one.dll"));
+    const auto& calls = fake::systemCalls();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "exitWindowsEx 0x12") != calls.end(), c.restarted);
+    if (c.fileHeld) fake::release(held);
+  }
 }
 
 TEST(SelfDeletion, BatchTextLoopsRemovesFoldersAndItself) {

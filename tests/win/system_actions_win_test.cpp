@@ -101,7 +101,9 @@ TEST_F(SystemActions, AssociationBackupIsWrittenOnceAcrossInstallations) {
 }
 
 // Either Wine's firewall objects take the rule, or the connect code is
-// logged and the installation goes on; the test prints which.
+// logged and the installation goes on; the test prints which. A protocol
+// the firewall reports open before stays out of the lines (Wine 8 reports
+// every port open), with its note in the log.
 TEST_F(SystemActions, FirewallWorksOrLogsTheConnectCode) {
   settings = Settings();
   settings.FirewallRules = "8080;W5 Web;3;\r\n";
@@ -112,7 +114,11 @@ TEST_F(SystemActions, FirewallWorksOrLogsTheConnectCode) {
   if (logText.rfind("Failed to connect to the firewall service: code ", 0) == 0) {
     EXPECT_EQ(firewallLines, "");
   } else {
-    EXPECT_EQ(firewallLines, "8080;W5 Web;3;\r\n") << logText;
+    int ours = 3;
+    if (logText.find("Firewall port 8080 (TCP) was open before") != std::string::npos) ours &= ~1;
+    if (logText.find("Firewall port 8080 (UDP) was open before") != std::string::npos) ours &= ~2;
+    const std::string listed = ours ? "8080;W5 Web;" + std::to_string(ours) + ";\r\n" : "";
+    EXPECT_EQ(firewallLines, listed) << logText;
   }
 }
 

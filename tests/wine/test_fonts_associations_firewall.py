@@ -11,9 +11,18 @@ in automatic mode.
   over an extension with a type adds the verb to the existing type and
   leaves the extension alone; over an extension without one it makes the
   named type and points the extension to it.
-- Firewall: Wine's firewall objects either take the rules (recorded in
-  Uninstall.DAT) or the connect failure is logged with its code and the
-  installation goes on; the problems part of the log stays empty.
+- Firewall: Wine's firewall objects either take the rules or the connect
+  failure is logged with its code and the installation goes on; the
+  problems part of the log stays empty. Uninstall.DAT lists only what the
+  installation opened: a port (per protocol) or program that the firewall
+  reports as there before is left out, with a line in the log. Wine's
+  objects keep no rules, so none can be put in place beforehand; but
+  Wine 8's port lookup reports every port as open and its program lookup
+  none as allowed, so the port rule takes the "there before" road and the
+  program rule the "added" one. The test reads which from the log, so it
+  also holds for a Wine that answers otherwise. The second installation
+  lists each line once, and the automatic uninstallation that ends the test
+  runs without a box.
 """
 import os
 import sys
@@ -159,18 +168,40 @@ def check_associations(registry, round_no):
     assert registry.value(r"HKCR\EntryTest.Fresh\shell\open\command") == COMMAND, where
 
 
+PORT_RULE = "18080;Entry Web;%d;0"
+PROGRAM_RULE = "%InstallDir%\\app.exe;Entry App;1;0"
+LEFT_NOTES = ("was open before: the uninstaller leaves it", "was there before: the uninstaller leaves it")
+
+
 def check_firewall(prefix, log):
-    """Returns which of the two outcomes Wine gave, for the test's output."""
+    """Returns which of the outcomes Wine gave, for the test's output."""
     data = projects.read_text(prefix, DATA_DIR + r"\Uninstall.DAT")
     if "Failed to connect to the firewall service: code " in log:
         assert "18080;Entry Web" not in data, data
         return "connect failed: " + log.split("Failed to connect to the firewall service: ")[1].split("\r\n")[0]
-    failures = [line for line in log.split("\r\n") if "firewall" in line.lower()]
+    lines = [line for line in log.split("\r\n") if "firewall" in line.lower()]
+    failures = [line for line in lines if not line.endswith(LEFT_NOTES)]
     assert failures == [], failures
-    # The rule lines as the settings hold them (keep field 0), for the uninstaller.
-    section = data.split("\r\n[Firewall]\r\n")[1].split("\r\n\r\n")[0].rstrip("\r\n") + "\r\n"
-    assert section == "18080;Entry Web;3;0\r\n%InstallDir%\\app.exe;Entry App;1;0\r\n", section
-    return "rules added"
+    # What the firewall said was there before stays out of the record; the
+    # rest is listed as the settings hold it (keep field 0), each line once.
+    port_open = [p for p in ("TCP", "UDP") if "Firewall port 18080 (%s) was open before" % p in log]
+    program_there = 'Firewall exception for "%s\\app.exe" was there before' % INSTALL_DIR in log
+    bits = (0 if "TCP" in port_open else 1) | (0 if "UDP" in port_open else 2)
+    expected = ([PORT_RULE % bits] if bits else []) + ([] if program_there else [PROGRAM_RULE])
+    listed = []
+    if "\r\n[Firewall]\r\n" in data:
+        listed = data.split("\r\n[Firewall]\r\n")[1].split("\r\n\r\n")[0].rstrip("\r\n").split("\r\n")
+    assert listed == expected, (listed, expected, lines)
+    return "port open before for %s; program %s" % (
+        "+".join(port_open) or "neither", "there before" if program_there else "added")
+
+
+def uninstall(prefix):
+    quiet = projects.uninstall_record(prefix, PRODUCT)["QuietUninstallString"]
+    result = prefix.launch(quiet, timeout=300)
+    assert not result.timed_out and result.exit_code == 1, result
+    assert result.boxes == [], projects.dialog_summary(result)
+    assert projects.uninstall_record(prefix, PRODUCT) == {}, projects.uninstall_record(prefix, PRODUCT)
 
 
 def test():
@@ -194,6 +225,7 @@ def test():
                 check_fonts(prefix, registry, round_no)
                 check_associations(registry, round_no)
                 print("firewall, round %d: %s" % (round_no, check_firewall(prefix, log)))
+            uninstall(prefix)
 
 
 if __name__ == "__main__":
