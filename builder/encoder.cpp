@@ -119,7 +119,7 @@ long gainOver(std::uint32_t length, std::uint32_t cost) {
 void packGreedy(const MatchIndex& index, std::size_t begin, std::size_t size, const LevelParams& params,
                 TokenWriter& tokens) {
   const std::uint8_t* data = index.data();
-  const MatchFinder finder(index, params.finder, size);
+  MatchFinder finder(index, params.finder, size);
   RunTracker runs(data, size);
   std::vector<Match> matches;
   constexpr long kMinGain = 4;
@@ -291,7 +291,7 @@ class OptimalParser {
   const std::uint8_t* data_;
   std::size_t size_;
   std::uint32_t nice_;
-  const MatchFinder finder_;
+  MatchFinder finder_;
   RunTracker runs_;
   std::vector<Node> nodes_;
   std::uint32_t last_ = 0;

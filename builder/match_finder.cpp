@@ -75,14 +75,16 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // `parts` threads share the work by bucket, each linking the positions
 // whose bucket is its own: every chain is still built by one thread in
 // position order, so the links are the same whatever the thread count.
+// `links` points at the chain's first slot; a position's slot is every
+// second one (the other chain's slots lie between).
 template <typename Key>
 void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length, Key key, int parts,
-                 PositionTable& links) {
+                 std::uint32_t* links) {
   const int bits = bitsFor(size, 10, kMaxHashBits);
   const std::size_t slots = std::size_t{2} << bits;
   PositionTable head(slots, slots);  // position, check word
   const std::size_t last = size >= length ? size - length + 1 : 0;
-  for (std::size_t pos = last; pos < size; ++pos) links[pos] = kNone;
+  for (std::size_t pos = last; pos < size; ++pos) links[2 * pos] = kNone;
   auto link = [&](std::uint32_t part) {
     // Each position touches one random bucket of a table bigger than the
     // caches: asking for the bucket a few positions ahead overlaps the
@@ -99,7 +101,7 @@ void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length,
       }
       if (k.bucket % parts != part) continue;
       std::uint32_t* slot = &head[std::size_t{2} * k.bucket];
-      links[pos] = slot[1] == k.check ? slot[0] : kNone;
+      links[2 * pos] = slot[1] == k.check ? slot[0] : kNone;
       slot[0] = static_cast<std::uint32_t>(pos);
       slot[1] = k.check;
     }
@@ -128,22 +130,57 @@ PositionTable::PositionTable(std::size_t count, std::size_t filled) {
 PositionTable::~PositionTable() { ::operator delete(slots_, std::align_val_t(kLargePage)); }
 
 MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size, int threads)
-    : data_(data), size_(size), short_(size, 0), long_(size, 0) {
+    : data_(data), size_(size), links_(2 * size, 0) {
   // The first pieces of a block wait for its index: a large block builds
   // its two chains side by side, each on half the threads.
   if (size < (std::size_t{1} << 20) || threads < 2) {
-    buildChains(data, size, kMinLength, key4, 1, short_);
-    buildChains(data, size, kLongKey, key8, 1, long_);
+    buildChains(data, size, kMinLength, key4, 1, &links_[0]);
+    buildChains(data, size, kLongKey, key8, 1, &links_[1]);
     return;
   }
   const int parts = threads / 2;
-  std::thread other([&] { buildChains(data, size, kLongKey, key8, parts, long_); });
-  buildChains(data, size, kMinLength, key4, parts, short_);
+  std::thread other([&] { buildChains(data, size, kLongKey, key8, parts, &links_[1]); });
+  buildChains(data, size, kMinLength, key4, parts, &links_[0]);
   other.join();
 }
 
 MatchFinder::MatchFinder(const MatchIndex& index, MatchFinderParams params, std::size_t end)
-    : index_(index), data_(index.data()), size_(end < index.size() ? end : index.size()), params_(params) {}
+    : index_(index), data_(index.data()), size_(end < index.size() ? end : index.size()), params_(params) {
+  for (Cursor& c : ahead_) c = Cursor{~std::size_t{0}, kNone, kNone};
+}
+
+// A chain is walked one dependent miss after another. Walking the chains
+// of the next positions a step per search, a few searches ahead, turns
+// those misses into fetches that overlap each other and the search at
+// hand: when the parse reaches a position, its first candidates are
+// cached. The walk starts kLead positions ahead and steps every second
+// search, so each step's line has had two searches' time to arrive.
+void MatchFinder::fetchAhead(std::size_t pos) {
+  auto fetch = [&](std::uint32_t cand) {
+    if (cand == kNone) return;
+    __builtin_prefetch(index_.linksAt(cand));
+    __builtin_prefetch(data_ + cand);
+  };
+  const std::size_t start = pos + kLead;
+  if (start + kMinLength <= size_) {
+    Cursor& c = ahead_[start % kLead];
+    c = Cursor{start, index_.shortLink(start), start + kLongKey <= size_ ? index_.longLink(start) : kNone};
+    fetch(c.shortCand);
+    fetch(c.longCand);
+  }
+  for (std::size_t lag = kLead - kStride; lag > 0; lag -= kStride) {
+    Cursor& c = ahead_[(pos + lag) % kLead];
+    if (c.pos != pos + lag) continue;
+    if (c.shortCand != kNone) {
+      c.shortCand = index_.shortLink(c.shortCand);
+      fetch(c.shortCand);
+    }
+    if (c.longCand != kNone) {
+      c.longCand = index_.longLink(c.longCand);
+      fetch(c.longCand);
+    }
+  }
+}
 
 std::uint32_t MatchFinder::commonLength(std::size_t a, std::size_t b, std::uint32_t limit) const {
   std::uint32_t n = 0;
@@ -156,28 +193,13 @@ std::uint32_t MatchFinder::commonLength(std::size_t a, std::size_t b, std::uint3
   return n;
 }
 
-void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) const {
+void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) {
   out.clear();
   const std::size_t remaining = size_ - pos;
   if (maxLength > remaining) maxLength = static_cast<std::uint32_t>(remaining);
   if (maxLength < kMinLength) return;
 
-  // The parse searches position after position, and the links of later
-  // positions lie in order: fetch the first candidates of a later search
-  // now, so their misses overlap this search.
-  constexpr std::size_t kAhead = 8;
-  if (pos + kAhead + kMinLength <= size_) {
-    const std::uint32_t next = index_.shortLink(pos + kAhead);
-    if (next != kNone) {
-      __builtin_prefetch(index_.shortLinks() + next);
-      __builtin_prefetch(data_ + next);
-    }
-    const std::uint32_t repeat = index_.longLink(pos + kAhead);
-    if (repeat != kNone) {
-      __builtin_prefetch(index_.longLinks() + repeat);
-      __builtin_prefetch(data_ + repeat);
-    }
-  }
+  fetchAhead(pos);
 
   std::uint32_t best = kMinLength - 1;
   auto consider = [&](std::size_t cand, std::uint32_t maxLen) {
@@ -201,7 +223,7 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
   std::uint32_t cand = index_.shortLink(pos);
   for (int depth = params_.shortDepth; cand != kNone && depth > 0; --depth) {
     // The next link and the candidate's bytes are independent loads.
-    __builtin_prefetch(index_.shortLinks() + cand);
+    __builtin_prefetch(index_.linksAt(cand));
     consider(cand, maxLength);
     if (best >= params_.nice || best >= maxLength) break;
     cand = index_.shortLink(cand);
@@ -209,7 +231,7 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
   if (best < params_.nice && best < maxLength && pos + kLongKey <= index_.size()) {
     cand = index_.longLink(pos);
     for (int depth = params_.longDepth; cand != kNone && depth > 0; --depth) {
-      __builtin_prefetch(index_.longLinks() + cand);
+      __builtin_prefetch(index_.linksAt(cand));
       consider(cand, maxLength);
       if (best >= params_.nice || best >= maxLength) break;
       cand = index_.longLink(cand);

@@ -52,7 +52,9 @@ class PositionTable {
   std::uint32_t* slots_;
 };
 
-// The chains of one block: 8 bytes per block byte.
+// The chains of one block: 8 bytes per block byte. A position's two links
+// sit side by side: a search that follows the long chain mostly lands on
+// candidates the short chain has just visited, whose line is then cached.
 class MatchIndex {
  public:
   // Built on up to `threads` threads; the result does not depend on them.
@@ -64,10 +66,10 @@ class MatchIndex {
   std::size_t size() const { return size_; }
   // The previous position with the same 4-byte (8-byte) prefix, or
   // kNoPosition.
-  std::uint32_t shortLink(std::size_t pos) const { return short_[pos]; }
-  std::uint32_t longLink(std::size_t pos) const { return long_[pos]; }
-  const std::uint32_t* shortLinks() const { return short_.data(); }
-  const std::uint32_t* longLinks() const { return long_.data(); }
+  std::uint32_t shortLink(std::size_t pos) const { return links_[2 * pos]; }
+  std::uint32_t longLink(std::size_t pos) const { return links_[2 * pos + 1]; }
+  // Both links of `pos`, for prefetching.
+  const std::uint32_t* linksAt(std::size_t pos) const { return links_.data() + 2 * pos; }
 
   static constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
   // Memory the index of a block of `size` bytes keeps.
@@ -76,8 +78,7 @@ class MatchIndex {
  private:
   const std::uint8_t* data_;
   std::size_t size_;
-  PositionTable short_;
-  PositionTable long_;
+  PositionTable links_;  // short, long, short, long, ...
 };
 
 // Searches one index for matches that end at or before `end` (the end of
@@ -89,15 +90,29 @@ class MatchFinder {
   // Fills `out` with the matches at `pos`: lengths strictly increasing, each
   // with the smallest distance seen for a match at least that long. Lengths
   // are capped at `maxLength`.
-  void find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) const;
+  // Searches are fastest in increasing position order (the parse's own),
+  // where each one fetches the candidates of the next few ahead of time.
+  void find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out);
 
  private:
   std::uint32_t commonLength(std::size_t a, std::size_t b, std::uint32_t limit) const;
+  void fetchAhead(std::size_t pos);
+
+  // The look-ahead: for each of the next positions, the last candidate of
+  // each chain whose links and bytes have been asked for.
+  static constexpr std::size_t kLead = 8;
+  static constexpr std::size_t kStride = 2;
+  struct Cursor {
+    std::size_t pos;
+    std::uint32_t shortCand;
+    std::uint32_t longCand;
+  };
 
   const MatchIndex& index_;
   const std::uint8_t* data_;
   std::size_t size_;  // the search's end
   MatchFinderParams params_;
+  Cursor ahead_[kLead];
 };
 
 }  // namespace builder
