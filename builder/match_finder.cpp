@@ -79,10 +79,10 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // second one (the other chain's slots lie between).
 template <typename Key>
 void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length, Key key, int parts,
-                 std::uint32_t* links) {
+                 std::uint32_t* links, TableStore* store) {
   const int bits = bitsFor(size, 10, kMaxHashBits);
   const std::size_t slots = std::size_t{2} << bits;
-  PositionTable head(slots, slots);  // position, check word
+  PositionTable head(slots, slots, store);  // position, check word
   const std::size_t last = size >= length ? size - length + 1 : 0;
   for (std::size_t pos = last; pos < size; ++pos) links[2 * pos] = kNone;
   auto link = [&](std::uint32_t part) {
@@ -112,10 +112,7 @@ void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length,
   for (std::thread& helper : helpers) helper.join();
 }
 
-}  // namespace
-
-PositionTable::PositionTable(std::size_t count, std::size_t filled) {
-  std::size_t bytes = count * sizeof(std::uint32_t);
+void* newLargePageBlock(std::size_t bytes, std::size_t* capacity) {
   if (bytes == 0) bytes = sizeof(std::uint32_t);
   const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
   // The aligned operator new: mingw's C library has no aligned_alloc.
@@ -123,29 +120,76 @@ PositionTable::PositionTable(std::size_t count, std::size_t filled) {
 #if defined(MADV_HUGEPAGE)
   madvise(p, rounded, MADV_HUGEPAGE);
 #endif
+  *capacity = rounded;
+  return p;
+}
+
+void deleteLargePageBlock(void* block) { ::operator delete(block, std::align_val_t(kLargePage)); }
+
+}  // namespace
+
+TableStore::~TableStore() {
+  for (const Block& b : spare_) deleteLargePageBlock(b.memory);
+}
+
+void* TableStore::take(std::size_t bytes, std::size_t* capacity) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t pick = spare_.size();
+    for (std::size_t i = 0; i < spare_.size(); ++i)
+      if (spare_[i].capacity >= bytes && (pick == spare_.size() || spare_[i].capacity < spare_[pick].capacity))
+        pick = i;
+    if (pick < spare_.size()) {
+      const Block b = spare_[pick];
+      spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(pick));
+      *capacity = b.capacity;
+      return b.memory;
+    }
+  }
+  return newLargePageBlock(bytes, capacity);
+}
+
+void TableStore::give(void* block, std::size_t capacity) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  spare_.push_back(Block{block, capacity});
+}
+
+PositionTable::PositionTable(std::size_t count, std::size_t filled, TableStore* store) : store_(store) {
+  const std::size_t bytes = count * sizeof(std::uint32_t);
+  void* p = store ? store->take(bytes, &capacity_) : newLargePageBlock(bytes, &capacity_);
   slots_ = static_cast<std::uint32_t*>(p);
   std::memset(slots_, 0xFF, filled * sizeof(std::uint32_t));  // kNone
 }
 
-PositionTable::~PositionTable() { ::operator delete(slots_, std::align_val_t(kLargePage)); }
+PositionTable::~PositionTable() {
+  if (store_) {
+    store_->give(slots_, capacity_);
+  } else {
+    deleteLargePageBlock(slots_);
+  }
+}
 
-MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size, int threads)
-    : data_(data), size_(size), links_(2 * size, 0) {
+MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size, int threads, TableStore* store)
+    : data_(data), size_(size), links_(2 * size, 0, store) {
   // The first pieces of a block wait for its index: a large block builds
   // its two chains side by side, each on half the threads.
   if (size < (std::size_t{1} << 20) || threads < 2) {
-    buildChains(data, size, kMinLength, key4, 1, &links_[0]);
-    buildChains(data, size, kLongKey, key8, 1, &links_[1]);
+    buildChains(data, size, kMinLength, key4, 1, &links_[0], store);
+    buildChains(data, size, kLongKey, key8, 1, &links_[1], store);
     return;
   }
   const int parts = threads / 2;
-  std::thread other([&] { buildChains(data, size, kLongKey, key8, parts, &links_[1]); });
-  buildChains(data, size, kMinLength, key4, parts, &links_[0]);
+  std::thread other([&] { buildChains(data, size, kLongKey, key8, parts, &links_[1], store); });
+  buildChains(data, size, kMinLength, key4, parts, &links_[0], store);
   other.join();
 }
 
 MatchFinder::MatchFinder(const MatchIndex& index, MatchFinderParams params, std::size_t end)
-    : index_(index), data_(index.data()), size_(end < index.size() ? end : index.size()), params_(params) {
+    : index_(index),
+      data_(index.data()),
+      links_(index.linksAt(0)),
+      size_(end < index.size() ? end : index.size()),
+      params_(params) {
   for (Cursor& c : ahead_) c = Cursor{~std::size_t{0}, kNone, kNone};
 }
 
@@ -156,29 +200,31 @@ MatchFinder::MatchFinder(const MatchIndex& index, MatchFinderParams params, std:
 // cached. The walk starts kLead positions ahead and steps every second
 // search, so each step's line has had two searches' time to arrive.
 void MatchFinder::fetchAhead(std::size_t pos) {
-  auto fetch = [&](std::uint32_t cand) {
+  const std::uint32_t* links = links_;
+  const std::uint8_t* data = data_;
+  // Moves a cursor to the next candidate of its chain (0 short, 1 long)
+  // and asks for that one's links and bytes.
+  auto step = [&](std::uint32_t& cand, int chain) {
     if (cand == kNone) return;
-    __builtin_prefetch(index_.linksAt(cand));
-    __builtin_prefetch(data_ + cand);
+    cand = links[2 * std::size_t{cand} + chain];
+    if (cand == kNone) return;
+    __builtin_prefetch(links + 2 * std::size_t{cand});
+    __builtin_prefetch(data + cand);
   };
   const std::size_t start = pos + kLead;
-  if (start + kMinLength <= size_) {
+  if (start + kLongKey <= size_) {
     Cursor& c = ahead_[start % kLead];
-    c = Cursor{start, index_.shortLink(start), start + kLongKey <= size_ ? index_.longLink(start) : kNone};
-    fetch(c.shortCand);
-    fetch(c.longCand);
+    c.pos = start;
+    c.shortCand = static_cast<std::uint32_t>(start);
+    c.longCand = static_cast<std::uint32_t>(start);
+    step(c.shortCand, 0);
+    step(c.longCand, 1);
   }
   for (std::size_t lag = kLead - kStride; lag > 0; lag -= kStride) {
     Cursor& c = ahead_[(pos + lag) % kLead];
     if (c.pos != pos + lag) continue;
-    if (c.shortCand != kNone) {
-      c.shortCand = index_.shortLink(c.shortCand);
-      fetch(c.shortCand);
-    }
-    if (c.longCand != kNone) {
-      c.longCand = index_.longLink(c.longCand);
-      fetch(c.longCand);
-    }
+    step(c.shortCand, 0);
+    step(c.longCand, 1);
   }
 }
 
@@ -201,6 +247,8 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
 
   fetchAhead(pos);
 
+  const std::uint32_t* links = links_;
+  const std::uint8_t* data = data_;
   std::uint32_t best = kMinLength - 1;
   auto consider = [&](std::size_t cand, std::uint32_t maxLen) {
     const std::size_t distance = pos - cand;
@@ -209,7 +257,7 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
     if (distance < limit) limit = static_cast<std::uint32_t>(distance);
     if (limit <= best) return;
     // Cheap reject: the byte that would make this candidate the best.
-    if (data_[cand + best] != data_[pos + best]) return;
+    if (data[cand + best] != data[pos + best]) return;
     const std::uint32_t length = commonLength(cand, pos, limit);
     if (length > best) {
       best = length;
@@ -223,18 +271,18 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
   std::uint32_t cand = index_.shortLink(pos);
   for (int depth = params_.shortDepth; cand != kNone && depth > 0; --depth) {
     // The next link and the candidate's bytes are independent loads.
-    __builtin_prefetch(index_.linksAt(cand));
+    __builtin_prefetch(links + 2 * std::size_t{cand});
     consider(cand, maxLength);
     if (best >= params_.nice || best >= maxLength) break;
-    cand = index_.shortLink(cand);
+    cand = links[2 * std::size_t{cand}];
   }
   if (best < params_.nice && best < maxLength && pos + kLongKey <= index_.size()) {
     cand = index_.longLink(pos);
     for (int depth = params_.longDepth; cand != kNone && depth > 0; --depth) {
-      __builtin_prefetch(index_.linksAt(cand));
+      __builtin_prefetch(links + 2 * std::size_t{cand});
       consider(cand, maxLength);
       if (best >= params_.nice || best >= maxLength) break;
-      cand = index_.longLink(cand);
+      cand = links[2 * std::size_t{cand} + 1];
     }
   }
   // Periodic data: a candidate usable only up to its own distance means the

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace builder {
@@ -33,13 +34,40 @@ struct MatchFinderParams {
   std::uint32_t nice;    // stop searching once a match this long is found
 };
 
+// Table memory handed back by indexes that are done, for the next ones. A
+// fresh block costs the kernel a page clearing per byte before the first
+// write, about as much as a tenth of the packing; a block taken again does
+// not. The store holds no more than was in use at once, and frees it all
+// when it goes. Safe to share between threads.
+class TableStore {
+ public:
+  TableStore() = default;
+  ~TableStore();
+  TableStore(const TableStore&) = delete;
+  TableStore& operator=(const TableStore&) = delete;
+
+  // A block of at least `bytes` (the smallest spare one that fits, else a
+  // new one); its size in *capacity.
+  void* take(std::size_t bytes, std::size_t* capacity);
+  void give(void* block, std::size_t capacity);
+
+ private:
+  struct Block {
+    void* memory;
+    std::size_t capacity;
+  };
+  std::mutex mutex_;
+  std::vector<Block> spare_;
+};
+
 // A table of positions. The tables are far bigger than the caches and are
 // read at random, so where the system allows they sit on large pages: with
 // small ones nearly every lookup also misses the address translation cache.
 class PositionTable {
  public:
-  // `count` slots; the first `filled` of them kNone, the rest unset.
-  PositionTable(std::size_t count, std::size_t filled);
+  // `count` slots; the first `filled` of them kNone, the rest unset. With
+  // a store the memory comes from it and goes back to it.
+  PositionTable(std::size_t count, std::size_t filled, TableStore* store = nullptr);
   ~PositionTable();
   PositionTable(const PositionTable&) = delete;
   PositionTable& operator=(const PositionTable&) = delete;
@@ -50,6 +78,8 @@ class PositionTable {
 
  private:
   std::uint32_t* slots_;
+  std::size_t capacity_;  // bytes
+  TableStore* store_;
 };
 
 // The chains of one block: 8 bytes per block byte. A position's two links
@@ -58,7 +88,8 @@ class PositionTable {
 class MatchIndex {
  public:
   // Built on up to `threads` threads; the result does not depend on them.
-  MatchIndex(const std::uint8_t* data, std::size_t size, int threads = 2);
+  // Its tables (and the ones it is built with) come from `store` if given.
+  MatchIndex(const std::uint8_t* data, std::size_t size, int threads = 2, TableStore* store = nullptr);
   MatchIndex(const MatchIndex&) = delete;
   MatchIndex& operator=(const MatchIndex&) = delete;
 
@@ -110,6 +141,7 @@ class MatchFinder {
 
   const MatchIndex& index_;
   const std::uint8_t* data_;
+  const std::uint32_t* links_;
   std::size_t size_;  // the search's end
   MatchFinderParams params_;
   Cursor ahead_[kLead];
