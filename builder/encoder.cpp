@@ -168,7 +168,8 @@ void packGreedy(const MatchIndex& index, std::size_t begin, std::size_t size, co
 class OptimalParser {
  public:
   OptimalParser(const MatchIndex& index, std::size_t size, const LevelParams& params)
-      : data_(index.data()),
+      : index_(index),
+        data_(index.data()),
         size_(size),
         nice_(params.finder.nice),
         finder_(index, params.finder, size),
@@ -177,7 +178,15 @@ class OptimalParser {
 
   void run(std::size_t begin, TokenWriter& tokens) {
     std::size_t pos = begin;
-    while (pos < size_) pos = segment(pos, tokens);
+    while (pos < size_) {
+      const std::uint32_t span = static_cast<std::uint32_t>(std::min<std::size_t>(kSegment, size_ - pos));
+      if (wouldNotPack(pos, span)) {
+        tokens.literals(pos, span);
+        pos += span;
+      } else {
+        pos = segment(pos, tokens);
+      }
+    }
   }
 
  private:
@@ -197,7 +206,25 @@ class OptimalParser {
   };
 
   static constexpr std::uint32_t kSegment = 4096;
+  // At most one position in this many with an earlier equal prefix: the
+  // rate of chance repeats in a chunk of random bytes is below 1 in 100.
+  static constexpr std::uint32_t kRepeatShare = 64;
   static constexpr std::uint32_t kInfinite = std::numeric_limits<std::uint32_t>::max();
+
+  // Already-compressed bytes (archives, images, compressed media) repeat
+  // no 4-byte prefix beyond chance, and their rare matches are too short and
+  // too far to beat literals; searching them costs as much as searching
+  // text. A span where few positions have any earlier position with the
+  // same prefix is sent as literals without a search. Decided from the
+  // index alone, read in order, so it costs little and the same whatever
+  // the thread count.
+  bool wouldNotPack(std::size_t pos, std::uint32_t span) const {
+    const std::uint32_t allowed = span / kRepeatShare;
+    std::uint32_t repeats = 0;
+    for (std::size_t p = pos; p < pos + span; ++p)
+      if (index_.shortLink(p) != MatchIndex::kNoPosition && ++repeats > allowed) return false;
+    return true;
+  }
 
   // Makes the nodes up to `index` reachable (unreached ones cost kInfinite).
   void reach(std::uint32_t index) {
@@ -288,6 +315,7 @@ class OptimalParser {
     }
   }
 
+  const MatchIndex& index_;
   const std::uint8_t* data_;
   std::size_t size_;
   std::uint32_t nice_;
