@@ -174,7 +174,10 @@ class OptimalParser {
         nice_(params.finder.nice),
         finder_(index, params.finder, size),
         runs_(index.data(), size),
-        nodes_(kSegment + nice_ + 2) {}
+        nodes_(kSegment + nice_ + 2),
+        lengthCost_(nice_ + 1) {
+    for (std::uint32_t len = kMinMatchLength; len <= nice_; ++len) lengthCost_[len] = matchLengthCost(len);
+  }
 
   void run(std::size_t begin, TokenWriter& tokens) {
     std::size_t pos = begin;
@@ -275,16 +278,14 @@ class OptimalParser {
       if (!matches_.empty()) reach(cur + matches_.back().length);
       std::uint32_t shorter = kMinMatchLength - 1;
       for (const Match& m : matches_) {
-        // Every length is priced, but the length field's cost only steps up
-        // where its prefix grows: one cost serves each step's whole range.
+        // Every length is priced, the length field's cost from a table: one
+        // loop per match, whose exit the processor can predict better than
+        // that of a loop per step of the field.
         const std::uint32_t atDistance = here.cost + matchDistanceCost(m.distance);
-        for (std::uint32_t len = shorter + 1; len <= m.length;) {
-          const std::uint32_t cost = atDistance + matchLengthCost(len);
-          const std::uint32_t stepEnd = std::min(m.length, matchLengthStepEnd(len));
-          for (; len <= stepEnd; ++len) {
-            Node& n = nodes_[cur + len];
-            if (cost < n.cost) n = Node{cost, 0, len, m.distance, kMatch};
-          }
+        for (std::uint32_t len = shorter + 1; len <= m.length; ++len) {
+          const std::uint32_t cost = atDistance + lengthCost_[len];
+          Node& n = nodes_[cur + len];
+          if (cost < n.cost) n = Node{cost, 0, len, m.distance, kMatch};
         }
         shorter = m.length;
       }
@@ -322,6 +323,7 @@ class OptimalParser {
   MatchFinder finder_;
   RunTracker runs_;
   std::vector<Node> nodes_;
+  std::vector<std::uint32_t> lengthCost_;  // matchLengthCost by length, up to nice_
   std::uint32_t last_ = 0;
   std::vector<Match> matches_;
   std::vector<Step> path_;

@@ -85,6 +85,9 @@ void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length,
   PositionTable head(slots, slots, store);  // position, check word
   const std::size_t last = size >= length ? size - length + 1 : 0;
   for (std::size_t pos = last; pos < size; ++pos) links[2 * pos] = kNone;
+  // `parts` is a power of two: a bucket's part is then a mask, where a
+  // division per position cost as much as the rest of the loop.
+  const std::uint32_t partMask = static_cast<std::uint32_t>(parts) - 1;
   auto link = [&](std::uint32_t part) {
     // Each position touches one random bucket of a table bigger than the
     // caches: asking for the bucket a few positions ahead overlaps the
@@ -97,9 +100,9 @@ void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length,
       if (pos + kAhead < last) {
         const PrefixKey next = key(data + pos + kAhead, bits);
         ahead[pos % kAhead] = next;
-        if (next.bucket % parts == part) __builtin_prefetch(&head[std::size_t{2} * next.bucket], 1);
+        if ((next.bucket & partMask) == part) __builtin_prefetch(&head[std::size_t{2} * next.bucket], 1);
       }
-      if (k.bucket % parts != part) continue;
+      if ((k.bucket & partMask) != part) continue;
       std::uint32_t* slot = &head[std::size_t{2} * k.bucket];
       links[2 * pos] = slot[1] == k.check ? slot[0] : kNone;
       slot[0] = static_cast<std::uint32_t>(pos);
@@ -178,7 +181,8 @@ MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size, int threads, 
     buildChains(data, size, kLongKey, key8, 1, &links_[1], store);
     return;
   }
-  const int parts = threads / 2;
+  int parts = 1;
+  while (parts * 4 <= threads) parts *= 2;
   std::thread other([&] { buildChains(data, size, kLongKey, key8, parts, &links_[1], store); });
   buildChains(data, size, kMinLength, key4, parts, &links_[0], store);
   other.join();
@@ -229,12 +233,20 @@ void MatchFinder::fetchAhead(std::size_t pos) {
 }
 
 std::uint32_t MatchFinder::commonLength(std::size_t a, std::size_t b, std::uint32_t limit) const {
+  // a < b. Words are compared as long as a whole one lies inside the block,
+  // even past `limit`: the result is cut to it, and a byte loop for the
+  // last few bytes, with its unpredictable exit, is rarely needed.
+  const std::size_t whole = index_.size();
   std::uint32_t n = 0;
-  while (n + 8 <= limit) {
+  while (n < limit && b + n + 8 <= whole) {
     const std::uint64_t x = load64(data_ + a + n) ^ load64(data_ + b + n);
-    if (x != 0) return n + static_cast<std::uint32_t>(__builtin_ctzll(x) >> 3);
+    if (x != 0) {
+      n += static_cast<std::uint32_t>(__builtin_ctzll(x) >> 3);
+      return n < limit ? n : limit;
+    }
     n += 8;
   }
+  if (n >= limit) return limit;
   while (n < limit && data_[a + n] == data_[b + n]) ++n;
   return n;
 }
