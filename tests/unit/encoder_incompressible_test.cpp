@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/unpack.h"
+#include "builder/data_writer.h"
 #include "builder/encoder.h"
 #include "builder/match_finder.h"
 
@@ -85,6 +86,34 @@ TEST(EncoderIncompressible, ReusedTableMemoryGivesTheSameIndex) {
   builder::packPiece(fresh, 0, second.size(), builder::PackLevel::Default, &b);
   EXPECT_EQ(a.bitCount, b.bitCount);
   EXPECT_TRUE(a.bits == b.bits);
+}
+
+// Chunks of several pieces mixing noise and text: the spans sent as
+// literals are decided per piece, so the area is the same for any number
+// of threads, and every chunk passes the writer's own decoding check.
+TEST(EncoderIncompressible, DataAreaSameWhateverTheJobs) {
+  const std::string noise = randomBytes(3u << 20, 31);
+  std::vector<builder::InputFile> files(3);
+  files[0].FileName = "archive.gz";
+  files[0].bytes = noise;
+  files[1].FileName = "readme.txt";
+  files[1].bytes = text(1u << 20, 32);
+  files[2].FileName = "copy.gz";  // found again, not sent as literals
+  files[2].bytes = noise.substr(1u << 20);
+  builder::DataAreaOptions options;
+  options.chunkSize = 7u << 20;  // one chunk of three pieces and a bit
+  std::string reference;
+  for (int jobs : {1, 2, 5}) {
+    SCOPED_TRACE(jobs);
+    options.jobs = jobs;
+    builder::DataArea area;
+    std::string error;
+    ASSERT_TRUE(builder::buildDataArea(files, options, &area, &error)) << error;
+    EXPECT_EQ(area.chunkCount, 1u);
+    EXPECT_LT(area.bytes.size(), noise.size() + (1u << 20) / 2);
+    if (reference.empty()) reference = area.bytes;
+    EXPECT_TRUE(area.bytes == reference);
+  }
 }
 
 }  // namespace
