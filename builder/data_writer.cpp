@@ -161,7 +161,7 @@ class PackPipeline {
     std::unique_ptr<MatchIndex> index;
     if (ok && options_.packed)
       index = std::make_unique<MatchIndex>(reinterpret_cast<const std::uint8_t*>(chunk->content.data()), size,
-                                           std::min(threadCount(options_.jobs), kMaxIndexThreads));
+                                           std::min(threadCount(options_.jobs), kMaxIndexThreads), &tables_);
     lock.lock();
     loading_ = false;
     if (!ok) return fail(error);
@@ -223,6 +223,8 @@ class PackPipeline {
   const std::vector<std::size_t>& cuts_;
   const DataAreaOptions& options_;
   std::size_t window_ = 1;
+  // The index tables of finished chunks, taken again by the next ones.
+  TableStore tables_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

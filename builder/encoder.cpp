@@ -119,7 +119,7 @@ long gainOver(std::uint32_t length, std::uint32_t cost) {
 void packGreedy(const MatchIndex& index, std::size_t begin, std::size_t size, const LevelParams& params,
                 TokenWriter& tokens) {
   const std::uint8_t* data = index.data();
-  const MatchFinder finder(index, params.finder, size);
+  MatchFinder finder(index, params.finder, size);
   RunTracker runs(data, size);
   std::vector<Match> matches;
   constexpr long kMinGain = 4;
@@ -168,16 +168,28 @@ void packGreedy(const MatchIndex& index, std::size_t begin, std::size_t size, co
 class OptimalParser {
  public:
   OptimalParser(const MatchIndex& index, std::size_t size, const LevelParams& params)
-      : data_(index.data()),
+      : index_(index),
+        data_(index.data()),
         size_(size),
         nice_(params.finder.nice),
         finder_(index, params.finder, size),
         runs_(index.data(), size),
-        nodes_(kSegment + nice_ + 2) {}
+        nodes_(kSegment + nice_ + 2),
+        lengthCost_(nice_ + 1) {
+    for (std::uint32_t len = kMinMatchLength; len <= nice_; ++len) lengthCost_[len] = matchLengthCost(len);
+  }
 
   void run(std::size_t begin, TokenWriter& tokens) {
     std::size_t pos = begin;
-    while (pos < size_) pos = segment(pos, tokens);
+    while (pos < size_) {
+      const std::uint32_t span = static_cast<std::uint32_t>(std::min<std::size_t>(kSegment, size_ - pos));
+      if (wouldNotPack(pos, span)) {
+        tokens.literals(pos, span);
+        pos += span;
+      } else {
+        pos = segment(pos, tokens);
+      }
+    }
   }
 
  private:
@@ -197,7 +209,25 @@ class OptimalParser {
   };
 
   static constexpr std::uint32_t kSegment = 4096;
+  // At most one position in this many with an earlier equal prefix: the
+  // rate of chance repeats in a chunk of random bytes is below 1 in 100.
+  static constexpr std::uint32_t kRepeatShare = 64;
   static constexpr std::uint32_t kInfinite = std::numeric_limits<std::uint32_t>::max();
+
+  // Already-compressed bytes (archives, images, compressed media) repeat
+  // no 4-byte prefix beyond chance, and their rare matches are too short and
+  // too far to beat literals; searching them costs as much as searching
+  // text. A span where few positions have any earlier position with the
+  // same prefix is sent as literals without a search. Decided from the
+  // index alone, read in order, so it costs little and the same whatever
+  // the thread count.
+  bool wouldNotPack(std::size_t pos, std::uint32_t span) const {
+    const std::uint32_t allowed = span / kRepeatShare;
+    std::uint32_t repeats = 0;
+    for (std::size_t p = pos; p < pos + span; ++p)
+      if (index_.shortLink(p) != MatchIndex::kNoPosition && ++repeats > allowed) return false;
+    return true;
+  }
 
   // Makes the nodes up to `index` reachable (unreached ones cost kInfinite).
   void reach(std::uint32_t index) {
@@ -248,16 +278,14 @@ class OptimalParser {
       if (!matches_.empty()) reach(cur + matches_.back().length);
       std::uint32_t shorter = kMinMatchLength - 1;
       for (const Match& m : matches_) {
-        // Every length is priced, but the length field's cost only steps up
-        // where its prefix grows: one cost serves each step's whole range.
+        // Every length is priced, the length field's cost from a table: one
+        // loop per match, whose exit the processor can predict better than
+        // that of a loop per step of the field.
         const std::uint32_t atDistance = here.cost + matchDistanceCost(m.distance);
-        for (std::uint32_t len = shorter + 1; len <= m.length;) {
-          const std::uint32_t cost = atDistance + matchLengthCost(len);
-          const std::uint32_t stepEnd = std::min(m.length, matchLengthStepEnd(len));
-          for (; len <= stepEnd; ++len) {
-            Node& n = nodes_[cur + len];
-            if (cost < n.cost) n = Node{cost, 0, len, m.distance, kMatch};
-          }
+        for (std::uint32_t len = shorter + 1; len <= m.length; ++len) {
+          const std::uint32_t cost = atDistance + lengthCost_[len];
+          Node& n = nodes_[cur + len];
+          if (cost < n.cost) n = Node{cost, 0, len, m.distance, kMatch};
         }
         shorter = m.length;
       }
@@ -288,12 +316,14 @@ class OptimalParser {
     }
   }
 
+  const MatchIndex& index_;
   const std::uint8_t* data_;
   std::size_t size_;
   std::uint32_t nice_;
-  const MatchFinder finder_;
+  MatchFinder finder_;
   RunTracker runs_;
   std::vector<Node> nodes_;
+  std::vector<std::uint32_t> lengthCost_;  // matchLengthCost by length, up to nice_
   std::uint32_t last_ = 0;
   std::vector<Match> matches_;
   std::vector<Step> path_;

@@ -75,14 +75,19 @@ constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // `parts` threads share the work by bucket, each linking the positions
 // whose bucket is its own: every chain is still built by one thread in
 // position order, so the links are the same whatever the thread count.
+// `links` points at the chain's first slot; a position's slot is every
+// second one (the other chain's slots lie between).
 template <typename Key>
 void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length, Key key, int parts,
-                 PositionTable& links) {
+                 std::uint32_t* links, TableStore* store) {
   const int bits = bitsFor(size, 10, kMaxHashBits);
   const std::size_t slots = std::size_t{2} << bits;
-  PositionTable head(slots, slots);  // position, check word
+  PositionTable head(slots, slots, store);  // position, check word
   const std::size_t last = size >= length ? size - length + 1 : 0;
-  for (std::size_t pos = last; pos < size; ++pos) links[pos] = kNone;
+  for (std::size_t pos = last; pos < size; ++pos) links[2 * pos] = kNone;
+  // `parts` is a power of two: a bucket's part is then a mask, where a
+  // division per position cost as much as the rest of the loop.
+  const std::uint32_t partMask = static_cast<std::uint32_t>(parts) - 1;
   auto link = [&](std::uint32_t part) {
     // Each position touches one random bucket of a table bigger than the
     // caches: asking for the bucket a few positions ahead overlaps the
@@ -95,11 +100,11 @@ void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length,
       if (pos + kAhead < last) {
         const PrefixKey next = key(data + pos + kAhead, bits);
         ahead[pos % kAhead] = next;
-        if (next.bucket % parts == part) __builtin_prefetch(&head[std::size_t{2} * next.bucket], 1);
+        if ((next.bucket & partMask) == part) __builtin_prefetch(&head[std::size_t{2} * next.bucket], 1);
       }
-      if (k.bucket % parts != part) continue;
+      if ((k.bucket & partMask) != part) continue;
       std::uint32_t* slot = &head[std::size_t{2} * k.bucket];
-      links[pos] = slot[1] == k.check ? slot[0] : kNone;
+      links[2 * pos] = slot[1] == k.check ? slot[0] : kNone;
       slot[0] = static_cast<std::uint32_t>(pos);
       slot[1] = k.check;
     }
@@ -110,10 +115,7 @@ void buildChains(const std::uint8_t* data, std::size_t size, std::size_t length,
   for (std::thread& helper : helpers) helper.join();
 }
 
-}  // namespace
-
-PositionTable::PositionTable(std::size_t count, std::size_t filled) {
-  std::size_t bytes = count * sizeof(std::uint32_t);
+void* newLargePageBlock(std::size_t bytes, std::size_t* capacity) {
   if (bytes == 0) bytes = sizeof(std::uint32_t);
   const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
   // The aligned operator new: mingw's C library has no aligned_alloc.
@@ -121,64 +123,144 @@ PositionTable::PositionTable(std::size_t count, std::size_t filled) {
 #if defined(MADV_HUGEPAGE)
   madvise(p, rounded, MADV_HUGEPAGE);
 #endif
+  *capacity = rounded;
+  return p;
+}
+
+void deleteLargePageBlock(void* block) { ::operator delete(block, std::align_val_t(kLargePage)); }
+
+}  // namespace
+
+TableStore::~TableStore() {
+  for (const Block& b : spare_) deleteLargePageBlock(b.memory);
+}
+
+void* TableStore::take(std::size_t bytes, std::size_t* capacity) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t pick = spare_.size();
+    for (std::size_t i = 0; i < spare_.size(); ++i)
+      if (spare_[i].capacity >= bytes && (pick == spare_.size() || spare_[i].capacity < spare_[pick].capacity))
+        pick = i;
+    if (pick < spare_.size()) {
+      const Block b = spare_[pick];
+      spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(pick));
+      *capacity = b.capacity;
+      return b.memory;
+    }
+  }
+  return newLargePageBlock(bytes, capacity);
+}
+
+void TableStore::give(void* block, std::size_t capacity) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  spare_.push_back(Block{block, capacity});
+}
+
+PositionTable::PositionTable(std::size_t count, std::size_t filled, TableStore* store) : store_(store) {
+  const std::size_t bytes = count * sizeof(std::uint32_t);
+  void* p = store ? store->take(bytes, &capacity_) : newLargePageBlock(bytes, &capacity_);
   slots_ = static_cast<std::uint32_t*>(p);
   std::memset(slots_, 0xFF, filled * sizeof(std::uint32_t));  // kNone
 }
 
-PositionTable::~PositionTable() { ::operator delete(slots_, std::align_val_t(kLargePage)); }
+PositionTable::~PositionTable() {
+  if (store_) {
+    store_->give(slots_, capacity_);
+  } else {
+    deleteLargePageBlock(slots_);
+  }
+}
 
-MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size, int threads)
-    : data_(data), size_(size), short_(size, 0), long_(size, 0) {
+MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size, int threads, TableStore* store)
+    : data_(data), size_(size), links_(2 * size, 0, store) {
   // The first pieces of a block wait for its index: a large block builds
   // its two chains side by side, each on half the threads.
   if (size < (std::size_t{1} << 20) || threads < 2) {
-    buildChains(data, size, kMinLength, key4, 1, short_);
-    buildChains(data, size, kLongKey, key8, 1, long_);
+    buildChains(data, size, kMinLength, key4, 1, &links_[0], store);
+    buildChains(data, size, kLongKey, key8, 1, &links_[1], store);
     return;
   }
-  const int parts = threads / 2;
-  std::thread other([&] { buildChains(data, size, kLongKey, key8, parts, long_); });
-  buildChains(data, size, kMinLength, key4, parts, short_);
+  int parts = 1;
+  while (parts * 4 <= threads) parts *= 2;
+  std::thread other([&] { buildChains(data, size, kLongKey, key8, parts, &links_[1], store); });
+  buildChains(data, size, kMinLength, key4, parts, &links_[0], store);
   other.join();
 }
 
 MatchFinder::MatchFinder(const MatchIndex& index, MatchFinderParams params, std::size_t end)
-    : index_(index), data_(index.data()), size_(end < index.size() ? end : index.size()), params_(params) {}
+    : index_(index),
+      data_(index.data()),
+      links_(index.linksAt(0)),
+      size_(end < index.size() ? end : index.size()),
+      params_(params) {
+  for (Cursor& c : ahead_) c = Cursor{~std::size_t{0}, kNone, kNone};
+}
+
+// A chain is walked one dependent miss after another. Walking the chains
+// of the next positions a step per search, a few searches ahead, turns
+// those misses into fetches that overlap each other and the search at
+// hand: when the parse reaches a position, its first candidates are
+// cached. The walk starts kLead positions ahead and steps every second
+// search, so each step's line has had two searches' time to arrive.
+void MatchFinder::fetchAhead(std::size_t pos) {
+  const std::uint32_t* links = links_;
+  const std::uint8_t* data = data_;
+  // Moves a cursor to the next candidate of its chain (0 short, 1 long)
+  // and asks for that one's links and bytes.
+  auto step = [&](std::uint32_t& cand, int chain) {
+    if (cand == kNone) return;
+    cand = links[2 * std::size_t{cand} + chain];
+    if (cand == kNone) return;
+    __builtin_prefetch(links + 2 * std::size_t{cand});
+    __builtin_prefetch(data + cand);
+  };
+  const std::size_t start = pos + kLead;
+  if (start + kLongKey <= size_) {
+    Cursor& c = ahead_[start % kLead];
+    c.pos = start;
+    c.shortCand = static_cast<std::uint32_t>(start);
+    c.longCand = static_cast<std::uint32_t>(start);
+    step(c.shortCand, 0);
+    step(c.longCand, 1);
+  }
+  for (std::size_t lag = kLead - kStride; lag > 0; lag -= kStride) {
+    Cursor& c = ahead_[(pos + lag) % kLead];
+    if (c.pos != pos + lag) continue;
+    step(c.shortCand, 0);
+    step(c.longCand, 1);
+  }
+}
 
 std::uint32_t MatchFinder::commonLength(std::size_t a, std::size_t b, std::uint32_t limit) const {
+  // a < b. Words are compared as long as a whole one lies inside the block,
+  // even past `limit`: the result is cut to it, and a byte loop for the
+  // last few bytes, with its unpredictable exit, is rarely needed.
+  const std::size_t whole = index_.size();
   std::uint32_t n = 0;
-  while (n + 8 <= limit) {
+  while (n < limit && b + n + 8 <= whole) {
     const std::uint64_t x = load64(data_ + a + n) ^ load64(data_ + b + n);
-    if (x != 0) return n + static_cast<std::uint32_t>(__builtin_ctzll(x) >> 3);
+    if (x != 0) {
+      n += static_cast<std::uint32_t>(__builtin_ctzll(x) >> 3);
+      return n < limit ? n : limit;
+    }
     n += 8;
   }
+  if (n >= limit) return limit;
   while (n < limit && data_[a + n] == data_[b + n]) ++n;
   return n;
 }
 
-void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) const {
+void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) {
   out.clear();
   const std::size_t remaining = size_ - pos;
   if (maxLength > remaining) maxLength = static_cast<std::uint32_t>(remaining);
   if (maxLength < kMinLength) return;
 
-  // The parse searches position after position, and the links of later
-  // positions lie in order: fetch the first candidates of a later search
-  // now, so their misses overlap this search.
-  constexpr std::size_t kAhead = 8;
-  if (pos + kAhead + kMinLength <= size_) {
-    const std::uint32_t next = index_.shortLink(pos + kAhead);
-    if (next != kNone) {
-      __builtin_prefetch(index_.shortLinks() + next);
-      __builtin_prefetch(data_ + next);
-    }
-    const std::uint32_t repeat = index_.longLink(pos + kAhead);
-    if (repeat != kNone) {
-      __builtin_prefetch(index_.longLinks() + repeat);
-      __builtin_prefetch(data_ + repeat);
-    }
-  }
+  fetchAhead(pos);
 
+  const std::uint32_t* links = links_;
+  const std::uint8_t* data = data_;
   std::uint32_t best = kMinLength - 1;
   auto consider = [&](std::size_t cand, std::uint32_t maxLen) {
     const std::size_t distance = pos - cand;
@@ -187,7 +269,7 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
     if (distance < limit) limit = static_cast<std::uint32_t>(distance);
     if (limit <= best) return;
     // Cheap reject: the byte that would make this candidate the best.
-    if (data_[cand + best] != data_[pos + best]) return;
+    if (data[cand + best] != data[pos + best]) return;
     const std::uint32_t length = commonLength(cand, pos, limit);
     if (length > best) {
       best = length;
@@ -201,18 +283,18 @@ void MatchFinder::find(std::size_t pos, std::uint32_t maxLength, std::vector<Mat
   std::uint32_t cand = index_.shortLink(pos);
   for (int depth = params_.shortDepth; cand != kNone && depth > 0; --depth) {
     // The next link and the candidate's bytes are independent loads.
-    __builtin_prefetch(index_.shortLinks() + cand);
+    __builtin_prefetch(links + 2 * std::size_t{cand});
     consider(cand, maxLength);
     if (best >= params_.nice || best >= maxLength) break;
-    cand = index_.shortLink(cand);
+    cand = links[2 * std::size_t{cand}];
   }
   if (best < params_.nice && best < maxLength && pos + kLongKey <= index_.size()) {
     cand = index_.longLink(pos);
     for (int depth = params_.longDepth; cand != kNone && depth > 0; --depth) {
-      __builtin_prefetch(index_.longLinks() + cand);
+      __builtin_prefetch(links + 2 * std::size_t{cand});
       consider(cand, maxLength);
       if (best >= params_.nice || best >= maxLength) break;
-      cand = index_.longLink(cand);
+      cand = links[2 * std::size_t{cand} + 1];
     }
   }
   // Periodic data: a candidate usable only up to its own distance means the

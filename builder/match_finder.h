@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace builder {
@@ -33,13 +34,40 @@ struct MatchFinderParams {
   std::uint32_t nice;    // stop searching once a match this long is found
 };
 
+// Table memory handed back by indexes that are done, for the next ones. A
+// fresh block costs the kernel a page clearing per byte before the first
+// write, about as much as a tenth of the packing; a block taken again does
+// not. The store holds no more than was in use at once, and frees it all
+// when it goes. Safe to share between threads.
+class TableStore {
+ public:
+  TableStore() = default;
+  ~TableStore();
+  TableStore(const TableStore&) = delete;
+  TableStore& operator=(const TableStore&) = delete;
+
+  // A block of at least `bytes` (the smallest spare one that fits, else a
+  // new one); its size in *capacity.
+  void* take(std::size_t bytes, std::size_t* capacity);
+  void give(void* block, std::size_t capacity);
+
+ private:
+  struct Block {
+    void* memory;
+    std::size_t capacity;
+  };
+  std::mutex mutex_;
+  std::vector<Block> spare_;
+};
+
 // A table of positions. The tables are far bigger than the caches and are
 // read at random, so where the system allows they sit on large pages: with
 // small ones nearly every lookup also misses the address translation cache.
 class PositionTable {
  public:
-  // `count` slots; the first `filled` of them kNone, the rest unset.
-  PositionTable(std::size_t count, std::size_t filled);
+  // `count` slots; the first `filled` of them kNone, the rest unset. With
+  // a store the memory comes from it and goes back to it.
+  PositionTable(std::size_t count, std::size_t filled, TableStore* store = nullptr);
   ~PositionTable();
   PositionTable(const PositionTable&) = delete;
   PositionTable& operator=(const PositionTable&) = delete;
@@ -50,13 +78,18 @@ class PositionTable {
 
  private:
   std::uint32_t* slots_;
+  std::size_t capacity_;  // bytes
+  TableStore* store_;
 };
 
-// The chains of one block: 8 bytes per block byte.
+// The chains of one block: 8 bytes per block byte. A position's two links
+// sit side by side: a search that follows the long chain mostly lands on
+// candidates the short chain has just visited, whose line is then cached.
 class MatchIndex {
  public:
   // Built on up to `threads` threads; the result does not depend on them.
-  MatchIndex(const std::uint8_t* data, std::size_t size, int threads = 2);
+  // Its tables (and the ones it is built with) come from `store` if given.
+  MatchIndex(const std::uint8_t* data, std::size_t size, int threads = 2, TableStore* store = nullptr);
   MatchIndex(const MatchIndex&) = delete;
   MatchIndex& operator=(const MatchIndex&) = delete;
 
@@ -64,10 +97,10 @@ class MatchIndex {
   std::size_t size() const { return size_; }
   // The previous position with the same 4-byte (8-byte) prefix, or
   // kNoPosition.
-  std::uint32_t shortLink(std::size_t pos) const { return short_[pos]; }
-  std::uint32_t longLink(std::size_t pos) const { return long_[pos]; }
-  const std::uint32_t* shortLinks() const { return short_.data(); }
-  const std::uint32_t* longLinks() const { return long_.data(); }
+  std::uint32_t shortLink(std::size_t pos) const { return links_[2 * pos]; }
+  std::uint32_t longLink(std::size_t pos) const { return links_[2 * pos + 1]; }
+  // Both links of `pos`, for prefetching.
+  const std::uint32_t* linksAt(std::size_t pos) const { return links_.data() + 2 * pos; }
 
   static constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
   // Memory the index of a block of `size` bytes keeps.
@@ -76,8 +109,7 @@ class MatchIndex {
  private:
   const std::uint8_t* data_;
   std::size_t size_;
-  PositionTable short_;
-  PositionTable long_;
+  PositionTable links_;  // short, long, short, long, ...
 };
 
 // Searches one index for matches that end at or before `end` (the end of
@@ -89,15 +121,30 @@ class MatchFinder {
   // Fills `out` with the matches at `pos`: lengths strictly increasing, each
   // with the smallest distance seen for a match at least that long. Lengths
   // are capped at `maxLength`.
-  void find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out) const;
+  // Searches are fastest in increasing position order (the parse's own),
+  // where each one fetches the candidates of the next few ahead of time.
+  void find(std::size_t pos, std::uint32_t maxLength, std::vector<Match>& out);
 
  private:
   std::uint32_t commonLength(std::size_t a, std::size_t b, std::uint32_t limit) const;
+  void fetchAhead(std::size_t pos);
+
+  // The look-ahead: for each of the next positions, the last candidate of
+  // each chain whose links and bytes have been asked for.
+  static constexpr std::size_t kLead = 8;
+  static constexpr std::size_t kStride = 2;
+  struct Cursor {
+    std::size_t pos;
+    std::uint32_t shortCand;
+    std::uint32_t longCand;
+  };
 
   const MatchIndex& index_;
   const std::uint8_t* data_;
+  const std::uint32_t* links_;
   std::size_t size_;  // the search's end
   MatchFinderParams params_;
+  Cursor ahead_[kLead];
 };
 
 }  // namespace builder

@@ -55,13 +55,6 @@ inline std::uint32_t varCost(std::uint32_t v, VarField f) {
   return static_cast<std::uint32_t>(k + 1 + varWidth(k, f));
 }
 
-// The largest value whose field has the same prefix length as v's: all
-// values up to it cost the same.
-inline std::uint32_t varStepEnd(std::uint32_t v, VarField f) {
-  const int w = varWidth(varPrefix(v, f), f);
-  return w >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << w) - 1;
-}
-
 inline void putVar(BitWriter& out, std::uint32_t v, VarField f) {
   const int k = varPrefix(v, f);
   out.putOnes(k);
@@ -86,11 +79,6 @@ inline std::uint32_t matchDistanceCost(std::uint32_t distance) {
 
 inline std::uint32_t matchLengthCost(std::uint32_t length) {
   return varCost(length - kMinMatchLength, kMatchLengthField);
-}
-
-// The longest length that costs what `length` costs.
-inline std::uint32_t matchLengthStepEnd(std::uint32_t length) {
-  return kMinMatchLength + varStepEnd(length - kMinMatchLength, kMatchLengthField);
 }
 
 inline std::uint32_t byteRunCost(std::uint32_t count) {
