@@ -170,7 +170,11 @@ bool decodeTokens(BitBuffer cursor, Output* output) {
       p.used = 2;
       if (!readNumber(&in, &p, 2, 1, &value)) return false;
       const std::uint32_t length = value + 4;
-      p = peekAt(in);
+      // A 64-bit word mostly holds the distance too, behind the length; a
+      // 32-bit one seldom does, and is loaded afresh.
+      // (A length from the word ends below bit 64: its width is under 32.)
+      const bool lengthFromWord = p.used > 2;
+      p = kBitWordBits >= 64 && lengthFromWord ? Peek{p.word >> p.used, p.valid - p.used, 0} : peekAt(in);
       if (!readNumber(&in, &p, 12, 2, &value)) return false;
       const std::uint32_t distance = value + 4;
       // The source range must lie in what is already written, so a copy
@@ -181,11 +185,16 @@ bool decodeTokens(BitBuffer cursor, Output* output) {
       const std::uint32_t slack = out.capacity - out.filled;
       if (length <= 16 && distance >= 16 && slack >= 16) {
         std::memcpy(dest, src, 16);  // reaches into scratch only
-      } else if (length <= 64 && distance >= kWord && slack >= length + kWord) {
-        // Word by word, front to back: every word read lies before the
-        // destination or was written by an earlier step (distance >= a
-        // word), and what goes beyond `length` is scratch.
-        for (std::uint32_t i = 0; i < length; i += kWord) std::memcpy(dest + i, src + i, kWord);
+      } else if (length <= 64 && slack >= length + kWord) {
+        // Word by word, front to back. The bytes the copy needs lie before
+        // the destination (length <= distance), so no store changes them;
+        // a word may also take bytes at or after it, which only land in
+        // the scratch beyond `length`.
+        for (std::uint32_t i = 0; i < length; i += kWord) {
+          BitWord word;
+          std::memcpy(&word, src + i, sizeof word);
+          std::memcpy(dest + i, &word, sizeof word);
+        }
       } else {
         std::memcpy(dest, src, length);
       }
