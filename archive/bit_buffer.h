@@ -23,8 +23,14 @@
 // builder run on x86, where the first byte is the low one.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the packed-block decoder assumes a little-endian machine");
 
-// The widest integer the machine shifts in one instruction.
+// The widest integer the machine shifts in one instruction. The sanitizer
+// builds also compile the decoder with the 32-bit installer's word, so that
+// its paths are checked on this machine too.
+#ifdef VORLUNE_DECODER_WORD32
+using BitWord = std::uint32_t;
+#else
 using BitWord = std::uintptr_t;
+#endif
 constexpr unsigned kBitWordBits = sizeof(BitWord) * 8;
 
 struct BitBuffer {
