@@ -95,7 +95,8 @@ inline bool peekVariable(Peek* p, unsigned base, unsigned step, std::uint32_t* o
   const unsigned ones = BitBuffer::trailingZeros(~rest | kTopBit);
   const unsigned width = base + ones * step;
   const unsigned end = p->used + ones + 1 + width;
-  if (width >= 32 || end > p->valid) return false;
+  // (A 32-bit word has no room for a field of 32 value bits anyway.)
+  if ((kBitWordBits > 32 && width >= 32) || end > p->valid) return false;
   *out = static_cast<std::uint32_t>(rest >> (ones + 1)) & ((std::uint32_t{1} << width) - 1);
   p->used = end;
   return true;
@@ -156,12 +157,11 @@ bool decodeTokens(BitBuffer cursor, Output* output) {
       if (!readNumber(&in, &p, 2, 2, &value)) return false;
       const std::uint32_t count = value + 1;
       if (count > room) return false;
-      char* dest = reserve(&out, count);
       if (static_cast<std::size_t>(in.end - in.at) >= count + kWord && out.capacity - out.filled >= count + kWord) {
-        copyShiftedWords(dest, in.at, count, in.shift);
+        copyShiftedWords(out.base + out.filled, in.at, count, in.shift);
       } else {
         if (in.remaining() < static_cast<std::uint64_t>(count) * 8) return false;
-        copyShiftedBytes(dest, in.at, count, in.shift);
+        copyShiftedBytes(reserve(&out, count), in.at, count, in.shift);
       }
       in.at += count;
       out.filled += count;
@@ -180,7 +180,7 @@ bool decodeTokens(BitBuffer cursor, Output* output) {
       // The source range must lie in what is already written, so a copy
       // longer than its distance (an overlapping copy) fails too.
       if (distance > out.filled || length > distance || length > room) return false;
-      char* dest = reserve(&out, length);
+      char* dest = out.base + out.filled;
       const char* src = dest - distance;
       const std::uint32_t slack = out.capacity - out.filled;
       if (length <= 16 && distance >= 16 && slack >= 16) {
@@ -196,7 +196,8 @@ bool decodeTokens(BitBuffer cursor, Output* output) {
           std::memcpy(dest + i, &word, sizeof word);
         }
       } else {
-        std::memcpy(dest, src, length);
+        dest = reserve(&out, length);
+        std::memcpy(dest, dest - distance, length);
       }
       out.filled += length;
     } else {
@@ -215,11 +216,10 @@ bool decodeTokens(BitBuffer cursor, Output* output) {
       if (!readNumber(&in, &p, 1, 1, &value)) return false;
       const std::uint32_t count = value + 3;
       if (count > room) return false;
-      char* dest = reserve(&out, count);
       if (count <= 8 && out.capacity - out.filled >= 8)
-        std::memset(dest, static_cast<int>(byte), 8);
+        std::memset(out.base + out.filled, static_cast<int>(byte), 8);
       else
-        std::memset(dest, static_cast<int>(byte), count);
+        std::memset(reserve(&out, count), static_cast<int>(byte), count);
       out.filled += count;
     }
   }
