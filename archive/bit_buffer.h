@@ -6,8 +6,8 @@
 // buffer of upcoming bits costs several instructions for every shift and
 // two registers of the few the decoder has. A word holds at least 25 bits
 // of the stream (57 on 64-bit machines), enough for the fields of the
-// common token shapes; the careful reads below take any field bit by bit
-// group near the end of the block. Nothing outside the block is ever read:
+// common token shapes. The careful reads below take the others, and every
+// field near the end of the block, a byte at a time. Nothing outside the block is ever read:
 // a word is loaded only where a whole one is left, and every careful read
 // that runs past the end fails. The token format makes that failure
 // equivalent to the "a read past the end yields 0" rule of single bits,
@@ -79,11 +79,10 @@ struct BitBuffer {
       if (at == end) return false;
       const unsigned available = 8 - shift;
       // The bits above `available` are 0, so the inverted byte always has a
-      // set bit at or below `available`.
+      // set bit at or below `available`: ones <= available.
       const unsigned ones = static_cast<unsigned>(__builtin_ctz(~(static_cast<unsigned>(*at) >> shift)));
       // A damaged block may carry a long prefix: the width stops at 32.
-      const unsigned counted = ones < available ? ones : available;
-      width = width + counted * step < 32 ? width + counted * step : 32;
+      width = width + ones * step < 32 ? width + ones * step : 32;
       if (ones < available) {
         consume(ones + 1);
         return read(width, out);

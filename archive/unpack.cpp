@@ -102,24 +102,19 @@ inline bool peekVariable(Peek* p, unsigned base, unsigned step, std::uint32_t* o
   return true;
 }
 
-// The careful reads work on a copy of the cursor, so that the decoding
-// loop's own never has its address taken and stays in registers.
+// The careful reads stay out of line and are given a copy of the decoding
+// loop's cursor: were the address of the loop's own taken, the compiler
+// would keep it in memory, and every output store might change it.
 __attribute__((noinline)) bool readVariableCarefully(BitBuffer* in, unsigned skip, unsigned base, unsigned step,
                                                      std::uint32_t* out) {
-  BitBuffer cursor = *in;
-  cursor.consume(skip);
-  const bool ok = cursor.readVariable(base, step, out);
-  *in = cursor;
-  return ok;
+  in->consume(skip);
+  return in->readVariable(base, step, out);
 }
 
 // The byte of a byte run after its two kind bits.
 __attribute__((noinline)) bool readByteCarefully(BitBuffer* in, std::uint32_t* byte) {
-  BitBuffer cursor = *in;
-  cursor.consume(2);
-  const bool ok = cursor.read(8, byte);
-  *in = cursor;
-  return ok;
+  in->consume(2);
+  return in->read(8, byte);
 }
 
 // The next V(base, step) after the `used` bits of the peek, taken from the
