@@ -9,7 +9,7 @@
 #include "archive/archive_cursor.h"
 #include "archive/header.h"
 #include "archive/unpack.h"
-#include "tests/unit/unpack_reference.h"
+#include "tests/shared/unpack_reference.h"
 
 namespace {
 
