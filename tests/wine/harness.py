@@ -117,10 +117,11 @@ def _wine_env(prefix_path, arch, display=None, extra=None):
 
 
 def _wine_version():
+    """The installed Wine's version, or None when it could not be asked."""
     try:
         return subprocess.run(["wine", "--version"], capture_output=True, text=True, timeout=60).stdout.strip()
     except (OSError, subprocess.TimeoutExpired):
-        return "unknown"
+        return None
 
 
 def _host_fonts():
@@ -131,11 +132,12 @@ def _host_fonts():
     ones under Wow6432Node. A template booted before a font package came
     would make every test's first program rewrite those keys, which the
     residue checks then find; so the digest is part of the template's stamp
-    and a changed set of fonts boots the template again."""
+    and a changed set of fonts boots the template again. None when
+    fontconfig could not be asked."""
     try:
         listed = subprocess.run(["fc-list", "--format", "%{file}\\n"], capture_output=True, timeout=120).stdout
     except (OSError, subprocess.TimeoutExpired):
-        return "no fontconfig"
+        return None
     files = sorted(set(listed.decode("utf-8", "replace").splitlines()))
     return "fonts %d %s" % (len(files), hashlib.sha1("\n".join(files).encode("utf-8")).hexdigest()[:16])
 
@@ -274,12 +276,16 @@ def copy_template(arch, destination):
     os.makedirs(WINE_CACHE, exist_ok=True)
     path = os.path.join(WINE_CACHE, "template-" + arch)
     stamp_path = os.path.join(path, ".vorlune-template")
-    stamp = "%s %s %s\n" % (_wine_version(), TEMPLATE_REVISION, _host_fonts())
+    facts = (_wine_version(), TEMPLATE_REVISION, _host_fonts())
+    stamp = " ".join(fact or "unknown" for fact in facts) + "\n"
     with open(os.path.join(WINE_CACHE, "template-%s.lock" % arch), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         try:
             with open(stamp_path) as f:
-                current = f.read() == stamp
+                # A fact that could not be learnt this time (a machine too
+                # busy to answer within the limit) keeps the template: it is
+                # never removed on a guess.
+                current = f.read() == stamp or None in facts
         except OSError:
             current = False
         if not current:
