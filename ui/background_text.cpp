@@ -51,10 +51,20 @@ TextExtent MeasureTextLines(std::uintptr_t dc, const char* text, std::int32_t le
   return total;
 }
 
+namespace {
+
+// Faces asked about before, by answer: two of the runtime's string sets
+// instead of a map with code of its own in the stub.
+StringSet installedFaces, missingFaces;
+
+}  // namespace
+
+void ForgetFontAnswers() {
+  installedFaces.clear();
+  missingFaces.clear();
+}
+
 bool IsFontInstalled(const std::string& face) {
-  // Faces asked about before, by answer: two of the runtime's string sets
-  // instead of a map with code of its own in the stub.
-  static StringSet installedFaces, missingFaces;
   const std::string key = FaceKey(face);
   if (key.empty()) return false;
   if (installedFaces.count(key)) return true;

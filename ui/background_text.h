@@ -20,6 +20,9 @@ TextExtent MeasureTextLines(std::uintptr_t dc, const char* text, std::int32_t le
 std::string PickInstalledFont(const std::string& faceList);
 // Whether the system has the face; each answer is remembered.
 bool IsFontInstalled(const std::string& face);
+// Drops the remembered answers, so that the next question looks again: for
+// tests, which give the machine other fonts between cases.
+void ForgetFontAnswers();
 
 // Draws one of the window's texts with its font choice, shrinking, corner
 // and shadow. `shadow` says whether the black copy is drawn at all.

@@ -43,19 +43,12 @@ class InstallFileTest : public testing::Test {
     fake::makeFolder("C:\\Shared");
     writtenFiles.clear();
     clearUninstallEntries();
-    ownersServices();
+    // Each case sets the steps it looks at; the owners' steps come back for
+    // the next test (tests/unit/fake_machine_reset.cpp).
     installFileServices = InstallFileServices();
     fake::resetComponents();
   }
-  // The steps their owners set at start-up come back for the other tests.
-  void TearDown() override {
-    SetUp();
-    installFileServices = ownersServices();
-  }
-  static const InstallFileServices& ownersServices() {
-    static const InstallFileServices saved = installFileServices;
-    return saved;
-  }
+  void TearDown() override { SetUp(); }
 
   FileRecord record(std::int32_t kind, std::int32_t flags = 0) {
     FileRecord r;

@@ -9,7 +9,7 @@ Python standard library only. A test does
         print(prefix.registry().value(r"HKLM\\Software\\Foo", "Bar"))
 
 Every Prefix is a copy of one booted template (made once, under a lock, and
-reused while Wine stays the same), so booting costs once per run while each
+reused while Wine and the machine's fonts stay the same), so booting costs once per run while each
 test starts from the same clean state. The template's user folders
 (Desktop, Documents, ...) are real folders, not links into the Unix home, so
 nothing a test installs lands outside its prefix.
@@ -20,6 +20,7 @@ processes (`wineserver -k` is per prefix). Nothing is ever killed by name.
 """
 
 import fcntl
+import hashlib
 import json
 import os
 import re
@@ -116,10 +117,29 @@ def _wine_env(prefix_path, arch, display=None, extra=None):
 
 
 def _wine_version():
+    """The installed Wine's version, or None when it could not be asked."""
     try:
         return subprocess.run(["wine", "--version"], capture_output=True, text=True, timeout=60).stdout.strip()
     except (OSError, subprocess.TimeoutExpired):
-        return "unknown"
+        return None
+
+
+def _host_fonts():
+    """A digest of the font files the machine gives Wine (through
+    fontconfig). Wine writes the machine's fonts into the prefix's registry
+    (the Fonts keys, HKCU\\Software\\Wine\\Fonts) whenever they differ from
+    what the prefix knows, from whichever program starts first, 32-bit
+    ones under Wow6432Node. A template booted before a font package came
+    would make every test's first program rewrite those keys, which the
+    residue checks then find; so the digest is part of the template's stamp
+    and a changed set of fonts boots the template again. None when
+    fontconfig could not be asked."""
+    try:
+        listed = subprocess.run(["fc-list", "--format", "%{file}\\n"], capture_output=True, timeout=120).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return None
+    files = sorted(set(listed.decode("utf-8", "replace").splitlines()))
+    return "fonts %d %s" % (len(files), hashlib.sha1("\n".join(files).encode("utf-8")).hexdigest()[:16])
 
 
 def _wait_wineserver(env, timeout):
@@ -245,30 +265,39 @@ def _prepare_template(path, arch):
         raise HarnessError("wineboot left no registry in %s" % path)
 
 
-def template(arch="win32"):
-    """The booted template prefix for `arch`, made on first use."""
+def copy_template(arch, destination):
+    """Copies the booted template prefix for `arch` to `destination`,
+    making or remaking it first when it is missing or stale. The copy holds
+    the template's lock shared, so a test that finds the template stale (the
+    machine's fonts changed meanwhile) never removes it under a copy that
+    another test is making."""
     if arch not in ("win32", "win64"):
         raise HarnessError("unknown WINEARCH %r" % arch)
     os.makedirs(WINE_CACHE, exist_ok=True)
     path = os.path.join(WINE_CACHE, "template-" + arch)
     stamp_path = os.path.join(path, ".vorlune-template")
-    stamp = "%s %s\n" % (_wine_version(), TEMPLATE_REVISION)
+    facts = (_wine_version(), TEMPLATE_REVISION, _host_fonts())
+    stamp = " ".join(fact or "unknown" for fact in facts) + "\n"
     with open(os.path.join(WINE_CACHE, "template-%s.lock" % arch), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         try:
             with open(stamp_path) as f:
-                if f.read() == stamp:
-                    return path
+                # A fact that could not be learnt this time (a machine too
+                # busy to answer within the limit) keeps the template: it is
+                # never removed on a guess.
+                current = f.read() == stamp or None in facts
         except OSError:
-            pass
-        building = path + ".building"
-        shutil.rmtree(building, ignore_errors=True)
-        shutil.rmtree(path, ignore_errors=True)
-        _prepare_template(building, arch)
-        with open(os.path.join(building, ".vorlune-template"), "w") as f:
-            f.write(stamp)
-        os.rename(building, path)
-        return path
+            current = False
+        if not current:
+            building = path + ".building"
+            shutil.rmtree(building, ignore_errors=True)
+            shutil.rmtree(path, ignore_errors=True)
+            _prepare_template(building, arch)
+            with open(os.path.join(building, ".vorlune-template"), "w") as f:
+                f.write(stamp)
+            os.rename(building, path)
+        fcntl.flock(lock, fcntl.LOCK_SH)
+        subprocess.run(["cp", "-a", path, destination], check=True)
 
 
 class Result:
@@ -346,7 +375,6 @@ class Prefix:
 
     def __init__(self, name="test", arch=None):
         arch = arch or os.environ.get("WINEARCH", "win32")
-        source = template(arch)
         root = os.path.join(WINE_CACHE, "prefixes")
         os.makedirs(root, exist_ok=True)
         _remove_abandoned_prefixes(root)
@@ -354,7 +382,7 @@ class Prefix:
         self.path = tempfile.mkdtemp(prefix="%s-%d-%d-" % (re.sub(r"[^\w.-]", "_", name), os.getpid(),
                                                           Prefix._counter), dir=root)
         os.rmdir(self.path)
-        subprocess.run(["cp", "-a", source, self.path], check=True)
+        copy_template(arch, self.path)
         self.arch = arch
         self.drive_c = os.path.join(self.path, "drive_c")
         self._display = None

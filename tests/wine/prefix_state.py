@@ -21,7 +21,18 @@ import harness
 VOLATILE_KEYS = (
     re.compile(r"^HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards(\\|$)", re.I),
     re.compile(r"^HKEY_CURRENT_USER\\Console(\\|$)", re.I),
+    # Wine's own list of the machine's fonts, and the Windows 9x fonts key of
+    # the 32-bit view, which only Wine's copy of that list writes (the stub
+    # registers its fonts in the NT key).
+    re.compile(r"^HKEY_CURRENT_USER\\Software\\Wine\\Fonts(\\|$)", re.I),
+    re.compile(r"^HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Fonts$", re.I),
 )
+# Wine copies the machine's fonts into the fonts keys, by their Unix path
+# through drive Z:, whenever the machine's fonts differ from what the prefix
+# knows: a font package installed while a test runs shows up there. A font
+# an installer registers is named by its file in the fonts folder.
+FONTS_KEYS = re.compile(r"^HKEY_LOCAL_MACHINE\\Software\\(Wow6432Node\\)?Microsoft\\Windows( NT)?\\CurrentVersion\\Fonts$",
+                        re.I)
 VOLATILE_VALUES = (
     re.compile(r"^HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\(Control\\Class|Enum)\\.*\|(DriverDate|DriverDateData|SymbolicLinkValue|@)$", re.I),
 )
@@ -67,6 +78,8 @@ def _flat_registry(registry):
                 continue
             name, _, data = line.partition("=")
             entry = current + "|" + (name.strip('"') if name != "@" else "@")
+            if FONTS_KEYS.search(current) and data.startswith("1:'Z:"):
+                continue
             if not any(p.search(entry) for p in VOLATILE_VALUES):
                 flat[entry] = data
     return flat

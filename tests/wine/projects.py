@@ -147,6 +147,19 @@ def set_windows_version(prefix, version):
     prefix.wait_idle()
 
 
+def run_summary(prefix, result, install_dir, headline):
+    """A failure message for an installation that did not do what it
+    should: the headline, then what the launcher printed, what the folder
+    holds and the installation's log, so that a failure seen once can be
+    understood without running it again."""
+    lines = [headline, "launcher output:"] + ["    " + line for line in result.stdout.splitlines()]
+    lines += ["    stderr: " + line for line in result.stderr.splitlines()[-20:]]
+    lines.append("%s holds: %r" % (install_dir, listing(prefix, install_dir)))
+    log = read_text(prefix, install_dir + r"\Install.LOG")
+    lines += ["Install.LOG:"] + ["    " + line for line in (log or "(none)").splitlines()]
+    return "\n".join(lines)
+
+
 def dialog_summary(result):
     """(caption, first line of text) of every dialog a launch saw, for
     assertion messages."""

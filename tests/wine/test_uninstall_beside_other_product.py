@@ -230,6 +230,7 @@ def launch(prefix, command):
     result = prefix.launch(command, timeout=300)
     assert not result.timed_out and result.exit_code == 1, (command, result)
     assert result.boxes == [], (command, projects.dialog_summary(result))
+    return result
 
 
 def check_before(prefix, state):
@@ -243,13 +244,15 @@ def check_before(prefix, state):
     assert os.path.isfile(os.path.join(prefix.unix_path(LINK), "data.txt"))
 
 
-def check_installed(prefix):
+def check_installed(prefix, result):
     """What the installation did, so that the comparison afterwards means
     something."""
     registry = prefix.registry()
-    for path in (INSTALL_DIR + r"\app.cmd", INSTALL_DIR + r"\docs\readme.txt", INSTALL_DIR + r"\Uninstall.exe",
-                 FONTS_DIR + "\\" + OUR_FONT[1], MENU + r"\Kin Ours App.lnk", DESKTOP + r"\Kin Ours App.lnk"):
-        assert projects.exists(prefix, path), "not installed: " + path
+    missing = [path for path in (INSTALL_DIR + r"\app.cmd", INSTALL_DIR + r"\docs\readme.txt",
+                                 INSTALL_DIR + r"\Uninstall.exe", FONTS_DIR + "\\" + OUR_FONT[1],
+                                 MENU + r"\Kin Ours App.lnk", DESKTOP + r"\Kin Ours App.lnk")
+               if not projects.exists(prefix, path)]
+    assert not missing, projects.run_summary(prefix, result, INSTALL_DIR, "not installed: " + ", ".join(missing))
     assert registry.value(prefix.wow_key(SHARED_DLLS), shared_path(prefix)) == 2
     assert registry.value(FONTS_KEY, OUR_FONT[2]) == OUR_FONT[1]
     assert registry.value(prefix.wow_key(NEIGHBOUR), "Mode") == "ours"
@@ -268,8 +271,7 @@ def round_trip(prefix, setup):
     other_before = other_state(prefix)
     check_before(prefix, other_before)
 
-    launch(prefix, '"%s" /a /d:"%s"' % (setup, INSTALL_DIR))
-    check_installed(prefix)
+    check_installed(prefix, launch(prefix, '"%s" /a /d:"%s"' % (setup, INSTALL_DIR)))
     command = prefix.registry().value(prefix.wow_key(UNINSTALL_KEY), "QuietUninstallString")
     assert command and command.endswith('/u:"%s"' % PRODUCT), command
     launch(prefix, command)
