@@ -9,8 +9,8 @@
 // when it is needed, exactly as feedChunk would report it. At most two
 // unpacked chunks are in memory: the one being read and the next one.
 //
-// The worker only tests the chunk check and decodes into a buffer this
-// thread allocated for it, so it makes no system call and touches no heap:
+// The worker only tests the chunk check and decodes into room this thread
+// reserved for it, so it makes no system call and touches no heap:
 // a process that ends while it runs (the user cancelled) loses nothing.
 // Where no thread can be started, chunks are unpacked when needed.
 #pragma once
@@ -49,5 +49,6 @@ class ChunkPrefetch {
   ChunkHead head_;
   int result_ = 0;
   std::string content_;
+  std::size_t unpackedSize_ = 0;  // the block's declared size
   plat::Handle worker_ = 0;
 };

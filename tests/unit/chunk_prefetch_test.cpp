@@ -43,7 +43,7 @@ Fed feedAll(const std::string& area, bool packedData, Feed feed) {
   for (int i = 0; i < 3; ++i) {
     fed.codes.push_back(feed(&feeder, &records));
     fed.positions.push_back(feeder.position);
-    ByteBuffer record;
+    RecordBytes record;
     while (records.takeRecord(&record))
       fed.records.emplace_back(reinterpret_cast<const char*>(record.data()), record.size());
     if (fed.codes.back() != 0) break;
