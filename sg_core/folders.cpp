@@ -52,7 +52,9 @@ bool createMissingFolder(const std::string& path) {
   NoteFolderCreation(path);
   // A folder just created is there; only a failed creation (a folder made
   // meanwhile by someone else, a refusal) needs the test.
-  return plat::createDirectory(path) || folderCanBeEntered(path);
+  if (!plat::createDirectory(path)) return folderCanBeEntered(path);
+  NoteFolderMade(path);
+  return true;
 }
 
 }  // namespace
