@@ -30,6 +30,12 @@ void ChunkPrefetch::settle() {
   worker_ = 0;
 }
 
+void ChunkPrefetch::drop() {
+  settle();
+  ahead_ = false;
+  std::string().swap(content_);
+}
+
 void ChunkPrefetch::begin(const ChunkFeeder& feeder) {
   // Plain chunks are only copied: a thread would gain nothing.
   if (!feeder.packed || feeder.unread == 0) return;
@@ -54,7 +60,7 @@ int ChunkPrefetch::feed(ChunkFeeder* feeder, RecordAssembler* records) {
   ChunkHead head;
   std::string content;
   int code = 0;
-  const bool taken = ahead_ && at_.position == feeder->position;
+  const bool taken = ahead_ && at_.data == feeder->data && at_.position == feeder->position;
   if (taken) {
     head = head_;
     code = result_;

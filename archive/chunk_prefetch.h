@@ -32,6 +32,15 @@ class ChunkPrefetch {
   // feedChunk with the next chunk unpacked ahead: the same result and the
   // same content, then the chunk after it is begun.
   int feed(ChunkFeeder* feeder, RecordAssembler* records);
+  // Begins unpacking the chunk at the feeder's position ahead of need (the
+  // first chunk, before the extraction): feed takes it when it arrives
+  // there.
+  void beginAt(const ChunkFeeder& feeder) {
+    drop();
+    begin(feeder);
+  }
+  // Forgets what was unpacked ahead (waiting for the worker first).
+  void drop();
   // For RecordWalk::feedChunk.
   static int feedFrom(void* prefetch, ChunkFeeder* feeder, RecordAssembler* records) {
     return static_cast<ChunkPrefetch*>(prefetch)->feed(feeder, records);
