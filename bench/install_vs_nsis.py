@@ -36,6 +36,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -74,12 +75,15 @@ def timed_run(prefix, what, program, args):
     prefix.display  # the Xvfb starts before the clock does
     t0 = time.monotonic()
     process = prefix.spawn(program, args, output=subprocess.DEVNULL)
-    try:
-        process.wait(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        prefix.kill_processes(process)
-        raise SystemExit("%s timed out" % what)
+    # A blocking wait sees the end at once; wait(timeout=...) would poll
+    # every 50 ms. The limit is a timer of its own.
+    limit = threading.Timer(TIMEOUT, prefix.kill_processes, (process,))
+    limit.start()
+    process.wait()
     ended = time.monotonic() - t0
+    limit.cancel()
+    if ended >= TIMEOUT:
+        raise SystemExit("%s timed out" % what)
     if not prefix.wait_idle(timeout=TIMEOUT):
         raise SystemExit("%s: Wine did not become idle" % what)
     return ended, time.monotonic() - t0
