@@ -26,6 +26,9 @@ StringSet keptFiles;
 StringSet keptAttributes;
 // Paths (lower case) of the files this run made where there were none.
 StringSet createdFiles;
+// Folders (lower case, no trailing separator) this run made: what lies in
+// them is this run's, and so in keptFiles.
+StringSet madeFolders;
 StringSet notedRegistry;
 // The entries of this run that kept an earlier file, by path, for a change
 // that failed after all.
@@ -133,6 +136,17 @@ void willChangeAttributes(const std::string& path, std::uint32_t before) {
 
 void willCreateFolder(const std::string& path) { journal(entryFor(JournalEntry::kFolder, path)); }
 
+std::string folderKey(std::string path) {
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return lower(path);
+}
+
+void folderMade(const std::string& path) { madeFolders.insert(folderKey(path)); }
+
+bool knownAbsent(const std::string& path) {
+  return madeFolders.count(folderKey(FolderPart(path))) && !keptFiles.count(lower(path));
+}
+
 void willScheduleAtRestart() { NotePendingOperationsChange(); }
 
 void valueWillChange(plat::KeyHandle root, const std::string& key, const std::string& name) {
@@ -174,6 +188,8 @@ void setHooks(bool on) {
   fileChangeHooks.willRemove = willRemove;
   fileChangeHooks.willChangeAttributes = willChangeAttributes;
   fileChangeHooks.willCreateFolder = willCreateFolder;
+  fileChangeHooks.folderMade = folderMade;
+  fileChangeHooks.knownAbsent = knownAbsent;
   fileChangeHooks.willScheduleAtRestart = willScheduleAtRestart;
   registryChangeHooks.valueWillChange = valueWillChange;
   registryChangeHooks.keyWillBeCreated = keyWillBeCreated;
@@ -185,6 +201,7 @@ void forgetRun() {
   keptFiles.clear();
   keptAttributes.clear();
   createdFiles.clear();
+  madeFolders.clear();
   notedRegistry.clear();
   keptCopies.clear();
 }

@@ -18,6 +18,8 @@ constexpr std::int32_t kMostUnpackedAhead = 64 << 20;
 void ChunkPrefetch::unpackAhead(void* context) {
   ChunkPrefetch& self = *static_cast<ChunkPrefetch*>(context);
   self.result_ = testChunkCheck(self.at_, self.head_);
+  // Within the room begin() reserved: no allocation here.
+  self.content_.resize(self.unpackedSize_);
   if (self.result_ == 0 &&
       !unpackBlockInto(self.head_.stored, static_cast<std::size_t>(self.head_.length), &self.content_))
     self.result_ = kErrorChunkUnpack;
@@ -28,6 +30,12 @@ void ChunkPrefetch::settle() {
   worker_ = 0;
 }
 
+void ChunkPrefetch::drop() {
+  settle();
+  ahead_ = false;
+  std::string().swap(content_);
+}
+
 void ChunkPrefetch::begin(const ChunkFeeder& feeder) {
   // Plain chunks are only copied: a thread would gain nothing.
   if (!feeder.packed || feeder.unread == 0) return;
@@ -36,7 +44,12 @@ void ChunkPrefetch::begin(const ChunkFeeder& feeder) {
   std::int32_t size = 0;
   if (!PackedBlockSize(head_.stored, static_cast<std::size_t>(head_.length), &size) || size > kMostUnpackedAhead)
     return;
-  content_.assign(static_cast<std::size_t>(size), '\0');
+  // Only the room is taken here. The worker fills it, so the first touch of
+  // every new page of a chunk (tens of milliseconds for the builder's
+  // chunks) is not the writing thread's time.
+  unpackedSize_ = static_cast<std::size_t>(size);
+  content_.clear();
+  content_.reserve(unpackedSize_);
   worker_ = plat::startThread(unpackAhead, this);
   ahead_ = worker_ != 0;
   if (!ahead_) std::string().swap(content_);
@@ -47,7 +60,7 @@ int ChunkPrefetch::feed(ChunkFeeder* feeder, RecordAssembler* records) {
   ChunkHead head;
   std::string content;
   int code = 0;
-  const bool taken = ahead_ && at_.position == feeder->position;
+  const bool taken = ahead_ && at_.data == feeder->data && at_.position == feeder->position;
   if (taken) {
     head = head_;
     code = result_;

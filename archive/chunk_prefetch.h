@@ -9,8 +9,8 @@
 // when it is needed, exactly as feedChunk would report it. At most two
 // unpacked chunks are in memory: the one being read and the next one.
 //
-// The worker only tests the chunk check and decodes into a buffer this
-// thread allocated for it, so it makes no system call and touches no heap:
+// The worker only tests the chunk check and decodes into room this thread
+// reserved for it, so it makes no system call and touches no heap:
 // a process that ends while it runs (the user cancelled) loses nothing.
 // Where no thread can be started, chunks are unpacked when needed.
 #pragma once
@@ -32,6 +32,15 @@ class ChunkPrefetch {
   // feedChunk with the next chunk unpacked ahead: the same result and the
   // same content, then the chunk after it is begun.
   int feed(ChunkFeeder* feeder, RecordAssembler* records);
+  // Begins unpacking the chunk at the feeder's position ahead of need (the
+  // first chunk, before the extraction): feed takes it when it arrives
+  // there.
+  void beginAt(const ChunkFeeder& feeder) {
+    drop();
+    begin(feeder);
+  }
+  // Forgets what was unpacked ahead (waiting for the worker first).
+  void drop();
   // For RecordWalk::feedChunk.
   static int feedFrom(void* prefetch, ChunkFeeder* feeder, RecordAssembler* records) {
     return static_cast<ChunkPrefetch*>(prefetch)->feed(feeder, records);
@@ -49,5 +58,6 @@ class ChunkPrefetch {
   ChunkHead head_;
   int result_ = 0;
   std::string content_;
+  std::size_t unpackedSize_ = 0;  // the block's declared size
   plat::Handle worker_ = 0;
 };

@@ -128,6 +128,29 @@ int assembleDataAreaFrom(const DataAreaSource& source, AssembledDataArea* out) {
   return 0;
 }
 
+namespace {
+
+// The run's chunks unpacked ahead. Never freed: its worker may still run
+// when the process ends.
+ChunkPrefetch* runChunks = nullptr;
+
+}  // namespace
+
+void BeginFirstChunkAhead() {
+  const ArchiveLocation& where = archiveLocation;
+  const std::int32_t size = archiveHeader.DataSize;
+  std::int64_t imageEnd = archiveHeader.ImageArchiveSize;
+  if (imageEnd > where.sectionRawSize) imageEnd = where.sectionRawSize;
+  if (runChunks) runChunks->drop();
+  if (settings.ReadDataFromFile != 0 || where.sectionBase == nullptr || size <= 0 ||
+      imageEnd - where.dataStart < size)
+    return;
+  const ProductFlags& flags = settings.ProductFlags;
+  if (!runChunks) runChunks = new ChunkPrefetch;
+  runChunks->beginAt(ChunkFeeder(where.sectionBase + where.dataStart, size, flags.word2Has(kWord2TestDataChecksums),
+                                 flags.word1Has(kWord1PackedData)));
+}
+
 AssembledDataArea assembleDataArea() {
   const ArchiveLocation& where = archiveLocation;
   DataAreaSource source;
@@ -195,8 +218,10 @@ int extractFilesFrom(const AssembledDataArea& area, const ExtractionContext& con
   walk.onFile = handOver;
   ChunkPrefetch prefetch;
   walk.feedChunk = ChunkPrefetch::feedFrom;
-  walk.feedContext = &prefetch;
+  walk.feedContext = runChunks ? runChunks : &prefetch;
   const int code = walkFileRecords(walk);
+  // Nothing of this area stays ahead for another.
+  if (runChunks) runChunks->drop();
   if (dataAreaUi.showPendingStatus) dataAreaUi.showPendingStatus();
   return code;
 }

@@ -84,6 +84,13 @@ struct ExtractionContext {
   bool (*takeFile)(const FileRecord& record, const FileTarget& target) = nullptr;
 };
 
+// Begins unpacking the first chunk of this run's data area on a worker
+// thread, so that it is ready when the extraction begins (the work's first
+// windows and checks take longer than that). Only where the whole area lies
+// in the mapped image: nothing is read and nothing shown, and the chunk is
+// taken only by an extraction of that same area.
+void BeginFirstChunkAhead();
+
 // Cuts the area into records and hands each file over. 0 when every file
 // was processed and nothing is left over, else the first error number.
 int extractFilesFrom(const AssembledDataArea& area, const ExtractionContext& context);

@@ -49,7 +49,9 @@ bool RecordAssembler::beginRecord() {
   }
   offset_ += 4;
   queued_ -= 4;
-  record_.allocate(static_cast<std::size_t>(length));
+  length_ = static_cast<std::size_t>(length);
+  inPlace_ = front.size() - offset_ >= length_;
+  if (!inPlace_) record_.allocate(length_);
   filled_ = 0;
   filling_ = true;
   return true;
@@ -57,6 +59,7 @@ bool RecordAssembler::beginRecord() {
 
 void RecordAssembler::advance() {
   if (!filling_ && !beginRecord()) return;
+  if (inPlace_) return;
   while (filled_ < record_.size() && !noContent()) {
     const std::string& content = contents_[front_];
     const std::size_t piece = std::min(record_.size() - filled_, content.size() - offset_);
@@ -70,11 +73,25 @@ void RecordAssembler::advance() {
   }
 }
 
-bool RecordAssembler::takeRecord(ByteBuffer* record) {
+bool RecordAssembler::takeRecord(RecordBytes* record) {
   advance();
-  if (!filling_ || filled_ < record_.size()) return false;
-  *record = std::move(record_);
+  if (!filling_) return false;
+  if (inPlace_) {
+    // The content stays until the next record is begun, which is after the
+    // caller is done with this one.
+    record->joined_.release();
+    record->data_ = reinterpret_cast<const std::uint8_t*>(contents_[front_].data()) + offset_;
+    record->size_ = length_;
+    offset_ += length_;
+    queued_ -= static_cast<std::int64_t>(length_);
+    inPlace_ = false;
+  } else {
+    if (filled_ < record_.size()) return false;
+    record->joined_ = std::move(record_);
+    record->data_ = record->joined_.data();
+    record->size_ = record->joined_.size();
+    filled_ = 0;
+  }
   filling_ = false;
-  filled_ = 0;
   return true;
 }

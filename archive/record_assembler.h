@@ -5,10 +5,11 @@
 // only ever looked for in the front content: the builder never splits one,
 // and a stream that does can never yield its record.
 //
-// Once a record's length word is read, arriving bytes are copied straight
-// into the record and each content is freed as soon as it is used up: a
-// record of a large file is held once, not a second time as the contents
-// it came in.
+// A record that lies whole in one content is handed over where it lies,
+// without a copy. One that spans contents is put together: once its length
+// word is read, arriving bytes are copied straight into the record and each
+// content is freed as soon as it is used up, so a record of a large file is
+// held once, not a second time as the contents it came in.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,21 @@
 
 #include "sg_core/byte_buffer.h"
 
+// A record as takeRecord hands it over: in the content it lies in, or put
+// together in a buffer of its own. Valid until the next append or
+// takeRecord of the assembler that gave it.
+class RecordBytes {
+ public:
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  friend class RecordAssembler;
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  ByteBuffer joined_;
+};
+
 class RecordAssembler {
  public:
   // The stream will bring at most `bytes` more bytes. A record longer than
@@ -26,10 +42,10 @@ class RecordAssembler {
   void expectAtMost(std::int64_t bytes) { toCome_ = bytes < 0 ? 0 : bytes; }
   // Adds the content of the next chunk; an empty content adds nothing.
   void append(std::string content);
-  // The next whole record (without its length word) into *record. False,
-  // with *record untouched, while the record is not complete, or when its
-  // length word is negative or not inside the front content.
-  bool takeRecord(ByteBuffer* record);
+  // The next whole record (without its length word) into *record. False
+  // while the record is not complete, or when its length word is negative
+  // or not inside the front content.
+  bool takeRecord(RecordBytes* record);
   // Whether any byte of the stream is still unread.
   bool hasUnread() const { return queued_ > 0 || filling_; }
 
@@ -51,5 +67,7 @@ class RecordAssembler {
   ByteBuffer record_;                 // the record being filled
   std::size_t filled_ = 0;
   bool filling_ = false;
+  bool inPlace_ = false;      // the begun record lies whole in the front content
+  std::size_t length_ = 0;    // its length
   bool stuck_ = false;  // a length word that can never yield its record
 };

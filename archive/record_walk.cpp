@@ -13,7 +13,7 @@ int walkFileRecords(const RecordWalk& walk) {
   const std::int64_t fileCount = walk.fileSizes ? static_cast<std::int64_t>(walk.fileSizes->size()) : 0;
   for (std::int64_t i = 0; i < fileCount; ++i) {
     // One record at a time: this one is freed before the next is begun.
-    ByteBuffer record;
+    RecordBytes record;
     while (!records.takeRecord(&record)) {
       if (walk.beforeChunk) walk.beforeChunk(walk.context);
       const int code = walk.feedChunk ? walk.feedChunk(walk.feedContext, &feeder, &records) : feedChunk(&feeder, &records);

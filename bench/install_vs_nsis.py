@@ -4,9 +4,13 @@ against a plain copy of the same tree, all in the same Wine prefix.
 
 Uses the setups that bench/build_vs_nsis.py left in $VORLUNE_BENCH_DIR
 (default /tmp/vorlune-bench): ours.exe and nsis-zlib.exe (run that first).
-Each installer is timed from start to the end of its last process; the
-installed tree is then compared with the payload (file count and bytes), so
-a setup that installs nothing or only part of the files is reported as such
+Each tool is timed from its start to the end of its own process, as a user
+or a script running it sees it finish; Wine is then left to become idle
+(`wineserver -w`) and that later time is printed beside it, outside the
+main figure: a program that opened a window leaves Wine's desktop process
+behind for about a second after it ended (bench/README.md). Only then is
+the installed tree compared with the payload (file count and bytes), so a
+setup that installs nothing or only part of the files is reported as such
 instead of looking fast. The plain copy (`xcopy /E` from a copy of the
 payload inside the prefix) is the physical limit. Wine's own start-up,
 measured with `cmd /c exit`, is printed too, and the ratios are given with
@@ -30,7 +34,9 @@ import argparse
 import os
 import shutil
 import statistics
+import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -58,14 +64,29 @@ def tree_stats(root):
     return files, total
 
 
-def timed_run(prefix, what, start):
+TIMEOUT = 1800
+
+
+def timed_run(prefix, what, program, args):
+    """(seconds until the program's own process ended, seconds until Wine
+    was idle), both from its start. The output goes nowhere: a pipe would be
+    inherited by explorer.exe, and reading it to its end would wait for the
+    desktop instead of the program."""
+    prefix.display  # the Xvfb starts before the clock does
     t0 = time.monotonic()
-    result = start()
-    prefix.wait_idle(timeout=1800)
-    elapsed = time.monotonic() - t0
-    if result.timed_out:
-        raise SystemExit("%s timed out: %r" % (what, result))
-    return elapsed
+    process = prefix.spawn(program, args, output=subprocess.DEVNULL)
+    # A blocking wait sees the end at once; wait(timeout=...) would poll
+    # every 50 ms. The limit is a timer of its own.
+    limit = threading.Timer(TIMEOUT, prefix.kill_processes, (process,))
+    limit.start()
+    process.wait()
+    ended = time.monotonic() - t0
+    limit.cancel()
+    if ended >= TIMEOUT:
+        raise SystemExit("%s timed out" % what)
+    if not prefix.wait_idle(timeout=TIMEOUT):
+        raise SystemExit("%s: Wine did not become idle" % what)
+    return ended, time.monotonic() - t0
 
 
 def measure(rounds, extra=()):
@@ -73,7 +94,8 @@ def measure(rounds, extra=()):
     machine whose speed drifts during the run slows all of them alike.
     `extra`: (label, setup) pairs of further setups of ours, e.g. an
     earlier build to compare with. Returns the payload's (files, bytes) and
-    [(label, [seconds per round], (files, bytes) installed or None)]."""
+    [(label, [seconds per round until the process ended], [seconds per
+    round until Wine was idle], (files, bytes) installed or None)]."""
     work = bp.WORK_DIR
     ours = os.path.join(work, "ours.exe")
     nsis = os.path.join(work, "nsis-zlib.exe")
@@ -90,64 +112,70 @@ def measure(rounds, extra=()):
         # launcher (which answers dialog boxes) would add its own process
         # and its polling to our time only.
         def ours_run(path, number):
-            exe = prefix.put_file(path, r"C:\bench\ours%d.exe" % number)
-            return lambda: prefix.run(exe, ["/a"], timeout=1800)
+            return prefix.put_file(path, r"C:\bench\ours%d.exe" % number), ["/a"]
 
         runs = [
-            (START_LABEL, None, lambda: prefix.run("cmd", ["/c", "exit"], timeout=600)),
-            (COPY_LABEL, COPY_DIR,
-             lambda: prefix.run("cmd", ["/c", "xcopy", SOURCE_COPY, COPY_DIR, "/E", "/I", "/Q", "/Y"],
-                                timeout=1800)),
+            (START_LABEL, None, ("cmd", ["/c", "exit"])),
+            (COPY_LABEL, COPY_DIR, ("cmd", ["/c", "xcopy", SOURCE_COPY, COPY_DIR, "/E", "/I", "/Q", "/Y"])),
             (OURS_LABEL, OURS_DIR, ours_run(ours, 0)),
-            (NSIS_LABEL, NSIS_DIR,
-             lambda: prefix.run(r"C:\bench\nsis-zlib.exe", ["/S", "/D=" + NSIS_DIR], timeout=1800)),
+            (NSIS_LABEL, NSIS_DIR, (r"C:\bench\nsis-zlib.exe", ["/S", "/D=" + NSIS_DIR])),
         ]
         for number, (label, path) in enumerate(extra, 1):
             runs.append((label, OURS_DIR, ours_run(path, number)))
-        times = {label: [] for label, _, _ in runs}
+        ended = {label: [] for label, _, _ in runs}
+        idle = {label: [] for label, _, _ in runs}
         got = {}
         for _ in range(max(1, rounds)):
-            for label, folder, start in runs:
+            for label, folder, (program, args) in runs:
                 if folder:
                     shutil.rmtree(prefix.unix_path(folder), ignore_errors=True)
-                times[label].append(timed_run(prefix, label, start))
+                until_end, until_idle = timed_run(prefix, label, program, args)
+                ended[label].append(until_end)
+                idle[label].append(until_idle)
                 if folder:
                     got[label] = tree_stats(prefix.unix_path(folder))
-    return (files, total), [(label, times[label], got.get(label)) for label, _, _ in runs]
+    return (files, total), [(label, ended[label], idle[label], got.get(label)) for label, _, _ in runs]
 
 
 def report(payload, results, stub=None):
-    """Prints the table and the ratios; returns {label: median seconds}."""
+    """Prints the table and the ratios of both figures; returns {label:
+    median seconds until the process ended} (the main figure)."""
     files, total = payload
     print("payload: %d files, %d bytes (%.1f MiB)" % (files, total, total / 1048576.0))
-    medians = {label: statistics.median(secs) for label, secs, _ in results}
+    print("seconds from the start until the tool's process ended (main figure), and until Wine was idle")
+    ended = dict((label, secs) for label, secs, _, _ in results)
+    idle = dict((label, secs) for label, _, secs, _ in results)
+    medians = {label: statistics.median(secs) for label, secs in ended.items()}
+    idle_medians = {label: statistics.median(secs) for label, secs in idle.items()}
     base = medians[START_LABEL]
-    print("\n%-30s %9s %12s %8s %14s   %s" % ("run (median)", "seconds", "minus start", "files", "bytes",
-                                              "every round"))
-    for label, secs, got in results:
-        rounds = " ".join("%.2f" % t for t in secs)
+    print("\n%-30s %9s %12s %9s %8s %14s   %s" % ("run (median)", "ended", "minus start", "idle", "files",
+                                                   "bytes", "every round: ended/idle"))
+    for label, _, _, got in results:
+        rounds = " ".join("%.2f/%.2f" % pair for pair in zip(ended[label], idle[label]))
         if got is None:
-            print("%-30s %9.2f %12s %8s %14s   %s" % (label, medians[label], "", "", "", rounds))
+            print("%-30s %9.2f %12s %9.2f %8s %14s   %s" % (label, medians[label], "", idle_medians[label], "",
+                                                           "", rounds))
             continue
         mark = "" if got == (files, total) else "   <- not the whole payload (%d of %d files)" % (got[0], files)
-        print("%-30s %9.2f %12.2f %8d %14d   %s%s" % (label, medians[label], medians[label] - base, got[0],
-                                                      got[1], rounds, mark))
-    ours_t, nsis_t, copy_t = medians[OURS_LABEL], medians[NSIS_LABEL], medians[COPY_LABEL]
-    rounds = dict((label, secs) for label, secs, _ in results)
+        print("%-30s %9.2f %12.2f %9.2f %8d %14d   %s%s" % (label, medians[label], medians[label] - base,
+                                                           idle_medians[label], got[0], got[1], rounds, mark))
 
-    def paired(a, b):
-        # The ratio within each round, where both ran on the same machine state.
-        return statistics.median(x / y for x, y in zip(rounds[a], rounds[b]))
+    def ratio(a, b, figures, mids):
+        # Of the medians, and in brackets the median of the ratios within
+        # each round, where both ran on the same machine state.
+        return "%.3f [%.3f]" % (mids[a] / mids[b], statistics.median(x / y for x, y in zip(figures[a], figures[b])))
 
-    complete = dict((label, got) for label, _, got in results)[OURS_LABEL] == (files, total)
+    complete = dict((label, got) for label, _, _, got in results)[OURS_LABEL] == (files, total)
     print("\nratios of the medians (median of the ratios within each round in brackets)")
-    print("ours / NSIS: %.3f [%.3f] (target <= 0.7)%s" % (ours_t / nsis_t, paired(OURS_LABEL, NSIS_LABEL),
-          "" if complete else "  [our setup did not install the whole payload: the figure is not meaningful yet]"))
-    print("ours / plain copy: %.3f [%.3f] (target <= 1)   NSIS / plain copy: %.3f [%.3f]"
-          % (ours_t / copy_t, paired(OURS_LABEL, COPY_LABEL), nsis_t / copy_t, paired(NSIS_LABEL, COPY_LABEL)))
-    for label, _, _ in results[4:]:
-        print("%s / NSIS: %.3f [%.3f]   / ours: %.3f [%.3f]" % (label, medians[label] / nsis_t,
-              paired(label, NSIS_LABEL), medians[label] / ours_t, paired(label, OURS_LABEL)))
+    for name, figures, mids in (("until the process ended", ended, medians), ("until Wine was idle", idle, idle_medians)):
+        print("%s:" % name)
+        print("  ours / NSIS: %s (target <= 0.7)%s" % (ratio(OURS_LABEL, NSIS_LABEL, figures, mids),
+              "" if complete else "  [our setup did not install the whole payload: the figure is not meaningful yet]"))
+        print("  ours / plain copy: %s (target <= 1)   NSIS / plain copy: %s"
+              % (ratio(OURS_LABEL, COPY_LABEL, figures, mids), ratio(NSIS_LABEL, COPY_LABEL, figures, mids)))
+        for label, _, _, _ in results[4:]:
+            print("  %s / NSIS: %s   / ours: %s" % (label, ratio(label, NSIS_LABEL, figures, mids),
+                                                    ratio(label, OURS_LABEL, figures, mids)))
     nsis_stub = bp.nsis_stub()
     if stub and os.path.exists(stub) and nsis_stub:
         a, b = os.path.getsize(stub), os.path.getsize(nsis_stub)

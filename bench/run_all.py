@@ -9,7 +9,8 @@ Runs bench/build_vs_nsis.py once (it builds on all cores and again under
 then bench/install_vs_nsis.py (--also goes to it), and ends with one
 summary:
 
-  install  ours/NSIS, ours/xcopy      (target <= 0.7, <= 1)
+  install  ours/NSIS, ours/xcopy      (target <= 0.7, <= 1; until the
+           installer's process ended, and until Wine was idle)
   build    ours/makensis zlib, all cores and two cores   (target <= 0.5)
   size     ours/NSIS zlib, ours/NSIS solid LZMA
 
@@ -21,6 +22,7 @@ import argparse
 import json
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -82,8 +84,12 @@ def main():
     ours = medians[install_vs_nsis.OURS_LABEL]
 
     print("\n== summary ==")
-    print("install  ours/NSIS %.3f (target <= 0.7)   ours/xcopy %.3f (target <= 1)"
+    idle = dict((label, statistics.median(secs)) for label, _, secs, _ in results)
+    print("install  ours/NSIS %.3f (target <= 0.7)   ours/xcopy %.3f (target <= 1)   until the process ended"
           % (ours / medians[install_vs_nsis.NSIS_LABEL], ours / medians[install_vs_nsis.COPY_LABEL]))
+    print("         ours/NSIS %.3f                   ours/xcopy %.3f                 until Wine was idle"
+          % (idle[install_vs_nsis.OURS_LABEL] / idle[install_vs_nsis.NSIS_LABEL],
+             idle[install_vs_nsis.OURS_LABEL] / idle[install_vs_nsis.COPY_LABEL]))
     print("build    ours/makensis zlib: all cores %s, two cores %s (target <= 0.5)"
           % (figure(all_time), figure(two_time)))
     print("size     ours/NSIS zlib %s, ours/NSIS solid LZMA %s" % (figure(zlib_size), figure(lzma_size)))

@@ -65,6 +65,7 @@ InstallationPhases realInstallationPhases() {
   p.locateArchive = locateArchive;
   p.readSettings = readSettingsBlock;
   p.buildUninstallerImage = buildImage;
+  p.unpackFirstChunkAhead = BeginFirstChunkAhead;
   p.assembleDataArea = assembleData;
   p.extractFiles = extractData;
 

@@ -17,6 +17,7 @@ struct InstallationPhases {
   std::string (*locateArchive)(const std::string& ownPath);
   void (*readSettings)(std::string packedSettings);
   void (*buildUninstallerImage)();
+  void (*unpackFirstChunkAhead)();
   void (*assembleDataArea)();
   void (*extractFiles)();
 

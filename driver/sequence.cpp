@@ -102,6 +102,8 @@ void runWork() {
   dataFolder = JoinPath(installDir, settings.UninstallSubdir);
   runBatch(settings.PreInstallBatch, batchAddition1, kWord1HidePreInstallBatch);
 
+  // Unseen work first, so that the window's creation does not wait for it.
+  phases().unpackFirstChunkAhead();
   if (flags.word2Has(kWord2ShowProgressWindow)) phases().createProgressWindow();
   status(8);
   progress(2);

@@ -32,9 +32,14 @@ void NoteRestartOperation() {
   if (fileChangeHooks.willScheduleAtRestart) fileChangeHooks.willScheduleAtRestart();
 }
 
+void NoteFolderMade(const std::string& path) {
+  if (fileChangeHooks.folderMade) fileChangeHooks.folderMade(path);
+}
+
 bool NoteFileWrite(const std::string& path, bool keepsContent) {
   if (!fileChangeHooks.willChange) return true;
-  if (plat::getFileAttributes(path) == plat::kInvalidAttributes) {
+  const bool absent = fileChangeHooks.knownAbsent && fileChangeHooks.knownAbsent(path);
+  if (absent || plat::getFileAttributes(path) == plat::kInvalidAttributes) {
     NoteFileCreation(path);
     return true;
   }

@@ -31,6 +31,13 @@ struct FileChangeHooks {
   void (*willChangeAttributes)(const std::string& path, std::uint32_t before) = nullptr;
   // A folder that does not exist is about to be made.
   void (*willCreateFolder)(const std::string& path) = nullptr;
+  // That folder was made (by this process, just now: it was not there).
+  void (*folderMade)(const std::string& path) = nullptr;
+  // True when the file is known not to exist without looking: it would lie
+  // in a folder this run made, and the run has not made it. Spares the test
+  // before each new file, which costs Wine a read of the whole folder (a
+  // name that is not there is compared with every name in it).
+  bool (*knownAbsent)(const std::string& path) = nullptr;
   // An operation for the next restart is about to be registered.
   void (*willScheduleAtRestart)() = nullptr;
 };
@@ -48,4 +55,5 @@ void NoteChangeFailed(const std::string& path);
 TakeAway NoteFileRemoval(const std::string& path, bool toRecycleBin);
 void NoteAttributeChange(const std::string& path, std::uint32_t before);
 void NoteFolderCreation(const std::string& path);
+void NoteFolderMade(const std::string& path);
 void NoteRestartOperation();

@@ -51,7 +51,8 @@ enum class Announced { kNothing, kCreation, kChange, kRefused };
 // new file, or replace or change one that is there.
 Announced announceWrite(const std::string& path, std::uint32_t creation) {
   if (path.empty() || !fileChangeHooks.willChange) return Announced::kNothing;
-  const std::uint32_t attributes = plat::getFileAttributes(path);
+  const bool absent = fileChangeHooks.knownAbsent && fileChangeHooks.knownAbsent(path);
+  const std::uint32_t attributes = absent ? plat::kInvalidAttributes : plat::getFileAttributes(path);
   const bool exists = attributes != plat::kInvalidAttributes && !(attributes & plat::kAttrDirectory);
   if (!exists) {
     if (creation == plat::kOpenExisting) return Announced::kNothing;

@@ -7,10 +7,34 @@
 #include "sg_core/paths.h"
 #include "sg_core/remove_rename.h"
 
-bool DirectoryExists(const std::string& path) {
-  if (IsBlankName(path)) return false;
-  // Entering the folder is the test that also works for network shares and
-  // for folders whose attributes cannot be read.
+namespace {
+
+// SetCurrentDirectory takes at most MAX_PATH - 2 characters; a longer
+// folder is only ever tested by entering it, which fails as it always did.
+constexpr std::size_t kLongestEnterableFolder = 258;
+
+enum class FolderState { kPresent, kMissing, kUnknown };
+
+// What a folder's attributes settle on a local drive without entering it.
+// Reading them costs no round trip where entering does two (there and
+// back). A link, a share, a folder whose attributes cannot be read or
+// anything else is left to the entering test, which also answers those.
+FolderState folderByAttributes(const std::string& path) {
+  if (path.size() < 3 || path.size() > kLongestEnterableFolder || path[1] != ':' || path[2] != '\\')
+    return FolderState::kUnknown;
+  const std::uint32_t attributes = plat::getFileAttributes(path);
+  if (attributes == plat::kInvalidAttributes) {
+    const std::uint32_t error = plat::getLastError();
+    return error == plat::kErrorFileNotFound || error == plat::kErrorPathNotFound ? FolderState::kMissing
+                                                                                    : FolderState::kUnknown;
+  }
+  if ((attributes & plat::kAttrDirectory) && !IsReparsePoint(attributes)) return FolderState::kPresent;
+  return FolderState::kUnknown;
+}
+
+// Entering the folder is the test that also works for network shares and
+// for folders whose attributes cannot be read.
+bool folderCanBeEntered(const std::string& path) {
   std::string current = CurrentDirectory();
   if (plat::setCurrentDirectory(path)) {
     plat::setCurrentDirectory(current);
@@ -19,19 +43,42 @@ bool DirectoryExists(const std::string& path) {
   return plat::getLastError() == plat::kErrorAccessDenied;
 }
 
+// The tree below a folder that is known to be missing.
+bool createMissingFolder(const std::string& path) {
+  std::string parent = FolderPart(path);
+  if (parent == path) return true;
+  // Parents of 3 characters or fewer are drive roots ("C:\") or nothing.
+  if (parent.size() >= 4 && !DirectoryExists(parent) && !createMissingFolder(parent)) return false;
+  NoteFolderCreation(path);
+  // A folder just created is there; only a failed creation (a folder made
+  // meanwhile by someone else, a refusal) needs the test.
+  if (!plat::createDirectory(path)) return folderCanBeEntered(path);
+  NoteFolderMade(path);
+  return true;
+}
+
+}  // namespace
+
+bool DirectoryExists(const std::string& path) {
+  if (IsBlankName(path)) return false;
+  switch (folderByAttributes(path)) {
+    case FolderState::kPresent:
+      return true;
+    case FolderState::kMissing:
+      return false;
+    case FolderState::kUnknown:
+      break;
+  }
+  return folderCanBeEntered(path);
+}
+
 bool CreateFolderTree(const std::string& path) {
   if (IsBlankName(path)) {
     plat::setLastError(plat::kErrorInvalidParameter);
     return false;
   }
   if (DirectoryExists(path)) return true;
-  std::string parent = FolderPart(path);
-  if (parent == path) return true;
-  // Parents of 3 characters or fewer are drive roots ("C:\") or nothing.
-  if (parent.size() >= 4 && !DirectoryExists(parent) && !CreateFolderTree(parent)) return false;
-  NoteFolderCreation(path);
-  plat::createDirectory(path);
-  return DirectoryExists(path);
+  return createMissingFolder(path);
 }
 
 bool RemoveFolder(const std::string& path) {

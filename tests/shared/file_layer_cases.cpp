@@ -494,6 +494,8 @@ const FileCase kFileCases[] = {
        EXPECT_TRUE(DirectoryExists(s.at("sub\\")));
        EXPECT_FALSE(DirectoryExists(s.at("a.txt")));
        EXPECT_FALSE(DirectoryExists(s.at("missing")));
+       EXPECT_FALSE(DirectoryExists(s.at("missing\\deeper")));
+       EXPECT_FALSE(DirectoryExists(s.at("a.txt\\sub")));
        EXPECT_FALSE(DirectoryExists(""));
        EXPECT_EQ(CurrentDirectory(), before);
      }},

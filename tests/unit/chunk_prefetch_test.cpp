@@ -32,18 +32,22 @@ struct Fed {
   std::vector<std::string> records;
 };
 
+ChunkFeeder feederOf(const std::string& area, bool packedData) {
+  return ChunkFeeder(reinterpret_cast<const std::uint8_t*>(area.data()), static_cast<std::int64_t>(area.size()), true,
+                     packedData);
+}
+
 // Feeds up to three times (stopping at the first error) and takes every
 // record that became whole.
 template <typename Feed>
 Fed feedAll(const std::string& area, bool packedData, Feed feed) {
-  ChunkFeeder feeder(reinterpret_cast<const std::uint8_t*>(area.data()), static_cast<std::int64_t>(area.size()), true,
-                     packedData);
+  ChunkFeeder feeder = feederOf(area, packedData);
   RecordAssembler records;
   Fed fed;
   for (int i = 0; i < 3; ++i) {
     fed.codes.push_back(feed(&feeder, &records));
     fed.positions.push_back(feeder.position);
-    ByteBuffer record;
+    RecordBytes record;
     while (records.takeRecord(&record))
       fed.records.emplace_back(reinterpret_cast<const char*>(record.data()), record.size());
     if (fed.codes.back() != 0) break;
@@ -69,21 +73,35 @@ int threadsStarted(std::size_t from) {
   return n;
 }
 
+// Also when the first chunk was begun ahead (as the run does before its
+// window opens): it is then taken, damage and all, when it is needed; one
+// begun on another area never is.
 TEST_P(ChunkPrefetchTest, FeedsExactlyAsChunkByChunk) {
   const PrefetchCase& c = GetParam();
   const Fed expected = feedAll(c.area, c.packedData, feedChunk);
+  const std::string elsewhere = c.area;  // the same bytes at another place
+  enum Start { kWhenNeeded, kFirstAhead, kAheadOnAnotherArea };
   for (bool threads : {true, false}) {
-    SCOPED_TRACE(threads ? "with threads" : "without threads");
-    fake::clearFailures();
-    if (!threads) fake::failOn("createThread", "", plat::kErrorNotEnoughMemory);
-    const std::size_t mark = fake::operationLog().size();
-    ChunkPrefetch prefetch;
-    const Fed fed = feedAll(c.area, c.packedData,
-                            [&](ChunkFeeder* f, RecordAssembler* r) { return prefetch.feed(f, r); });
-    EXPECT_EQ(fed.codes, expected.codes);
-    EXPECT_EQ(fed.positions, expected.positions);
-    EXPECT_EQ(fed.records, expected.records);
-    EXPECT_EQ(threadsStarted(mark), c.threadsStarted);
+    for (Start start : {kWhenNeeded, kFirstAhead, kAheadOnAnotherArea}) {
+      SCOPED_TRACE(std::string(threads ? "with threads, " : "without threads, ") +
+                   (start == kWhenNeeded ? "when needed" : start == kFirstAhead ? "first ahead" : "another area"));
+      fake::clearFailures();
+      if (!threads) fake::failOn("createThread", "", plat::kErrorNotEnoughMemory);
+      const std::size_t mark = fake::operationLog().size();
+      ChunkPrefetch prefetch;
+      if (start != kWhenNeeded) prefetch.beginAt(feederOf(start == kFirstAhead ? c.area : elsewhere, c.packedData));
+      const Fed fed = feedAll(c.area, c.packedData,
+                              [&](ChunkFeeder* f, RecordAssembler* r) { return prefetch.feed(f, r); });
+      EXPECT_EQ(fed.codes, expected.codes);
+      EXPECT_EQ(fed.positions, expected.positions);
+      EXPECT_EQ(fed.records, expected.records);
+      // Every case's first chunk can be unpacked ahead when it is packed.
+      // (A first chunk taken damaged from ahead stops there, before the
+      // next is begun.)
+      const int ahead = start != kWhenNeeded && c.packedData ? 1 : 0;
+      if (start == kWhenNeeded || expected.codes.front() == 0)
+        EXPECT_EQ(threadsStarted(mark), c.threadsStarted + ahead);
+    }
   }
 }
 

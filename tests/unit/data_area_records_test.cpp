@@ -24,13 +24,13 @@ using data_area_bytes::lengthPrefixed;
 using data_area_bytes::packed;
 using data_area_bytes::word;
 
-std::string bytesOf(const ByteBuffer& buffer) {
+std::string bytesOf(const RecordBytes& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.data()), buffer.size());
 }
 
 std::vector<std::string> takeAll(RecordAssembler& records) {
   std::vector<std::string> out;
-  ByteBuffer record;
+  RecordBytes record;
   while (records.takeRecord(&record)) out.push_back(bytesOf(record));
   return out;
 }
@@ -89,14 +89,33 @@ TEST(RecordAssembler, NothingConsumedUntilTheRecordIsComplete) {
   RecordAssembler records;
   const std::string record = lengthPrefixed("0123456789");
   records.append(record.substr(0, 8));
-  ByteBuffer out;
-  out.allocate(9);
-  std::memcpy(out.data(), "unchanged", 9);
+  RecordBytes out;
   EXPECT_FALSE(records.takeRecord(&out));
-  EXPECT_EQ(bytesOf(out), "unchanged");
+  EXPECT_TRUE(records.hasUnread());
   records.append(record.substr(8));
   ASSERT_TRUE(records.takeRecord(&out));
   EXPECT_EQ(bytesOf(out), "0123456789");
+  EXPECT_FALSE(records.hasUnread());
+}
+
+// A record inside one content is read where it lies; only one that spans
+// contents is copied together.
+TEST(RecordAssembler, ARecordInsideOneContentIsNotCopied) {
+  RecordAssembler records;
+  std::string content = lengthPrefixed(std::string(100, 'a')) + lengthPrefixed(std::string(50, 'b')) + word(60);
+  const char* at = content.data();
+  records.append(std::move(content));
+  RecordBytes out;
+  ASSERT_TRUE(records.takeRecord(&out));
+  EXPECT_EQ(reinterpret_cast<const char*>(out.data()), at + 4);
+  EXPECT_EQ(bytesOf(out), std::string(100, 'a'));
+  ASSERT_TRUE(records.takeRecord(&out));
+  EXPECT_EQ(reinterpret_cast<const char*>(out.data()), at + 108);
+  EXPECT_EQ(bytesOf(out), std::string(50, 'b'));
+  EXPECT_FALSE(records.takeRecord(&out));
+  records.append(std::string(60, 'c'));
+  ASSERT_TRUE(records.takeRecord(&out));
+  EXPECT_EQ(bytesOf(out), std::string(60, 'c'));
   EXPECT_FALSE(records.hasUnread());
 }
 
@@ -167,7 +186,7 @@ TEST_P(StreamBoundTest, CoversEveryFedByte) {
   records.expectAtMost(c.bound);
   std::int64_t fed = 0;
   while (feedChunk(&feeder, &records) == 0) {
-    for (ByteBuffer record; records.takeRecord(&record);) fed += 4 + static_cast<std::int64_t>(record.size());
+    for (RecordBytes record; records.takeRecord(&record);) fed += 4 + static_cast<std::int64_t>(record.size());
   }
   EXPECT_LE(fed, c.bound);
 }

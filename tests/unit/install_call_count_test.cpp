@@ -13,6 +13,7 @@
 
 #include "actions/install_file.h"
 #include "actions/pending_operations.h"
+#include "actions/rollback.h"
 #include "archive/data_area.h"
 #include "archive/settings.h"
 #include "builder/data_writer.h"
@@ -109,6 +110,17 @@ TEST_F(InstallCallCount, NewAndReplacedFiles) {
   // Ceilings a little above today's figures.
   EXPECT_LE(fresh.total, kFiles * 5);
   EXPECT_LE(again.total, kFiles * 9);
+}
+
+// With the rollback journal, as the bench's product has it: each file and
+// folder adds its journal line, and nothing else.
+TEST_F(InstallCallCount, NewFilesWithTheRollbackJournal) {
+  settings.ProductFlags.setWord2(kWord2RollBack, true);
+  ASSERT_TRUE(StartRollbackJournal("Count"));
+  const Count fresh = extract();
+  AbandonJournal();
+  print("new files, rollback journal", fresh);
+  EXPECT_LE(fresh.total, kFiles * 6);
 }
 
 }  // namespace

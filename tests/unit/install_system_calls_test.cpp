@@ -2,7 +2,8 @@
 // product with thousands of files takes: no disk sync where nothing of the
 // handle's own was written, the read-back check comparing every byte while
 // reading in long runs, folders probed once per run of files in the same
-// folder, and the progress bar moved only when its percentage changes.
+// folder, and settled by their attributes without entering them where
+// those tell, and the progress bar moved only when its percentage changes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,7 @@
 #include "sg_core/disk_file.h"
 #include "sg_core/file_finder.h"
 #include "sg_core/file_tests.h"
+#include "sg_core/folders.h"
 #include "sg_core/whole_file.h"
 #include "uninstall/entries.h"
 
@@ -32,6 +34,12 @@ int callsSince(std::size_t from, const std::string& operation, const std::string
   for (std::size_t i = from; i < log.size(); ++i)
     if (log[i].operation == operation && (subject.empty() || log[i].subject == subject)) ++n;
   return n;
+}
+
+// A folder is looked at by its attributes or, where those cannot settle
+// it, by entering it.
+int folderProbesSince(std::size_t from) {
+  return callsSince(from, "getFileAttributes") + callsSince(from, "setCurrentDirectory");
 }
 
 DateTime noon() {
@@ -167,17 +175,56 @@ TEST_F(InstallSystemCalls, DuringExtractionAFolderIsProbedOncePerRunOfFiles) {
   ASSERT_TRUE(InstallFile(record(bytes), target("C:\\App\\sub\\a.txt")));
   std::size_t mark = fake::operationLog().size();
   ASSERT_TRUE(InstallFile(record(bytes), target("C:\\App\\SUB\\b.txt")));
-  EXPECT_EQ(callsSince(mark, "setCurrentDirectory"), 0);
+  EXPECT_EQ(folderProbesSince(mark), 0);
   EXPECT_EQ(callsSince(mark, "createDirectory"), 0);
   // Another folder is probed and created, and then remembered instead.
   ASSERT_TRUE(InstallFile(record(bytes), target("C:\\App\\other\\c.txt")));
   EXPECT_TRUE(fake::isFolder("C:\\App\\other"));
   mark = fake::operationLog().size();
   ASSERT_TRUE(InstallFile(record(bytes), target("C:\\App\\sub\\d.txt")));
-  EXPECT_GT(callsSince(mark, "setCurrentDirectory"), 0);
+  EXPECT_GT(folderProbesSince(mark), 0);
   // Every folder is still recorded once for the uninstaller.
   EXPECT_EQ(uninstallEntries.find("~C:\\App\\sub\r\n"), uninstallEntries.rfind("~C:\\App\\sub\r\n"));
   EXPECT_NE(uninstallEntries.find("~C:\\App\\other\r\n"), std::string::npos);
+}
+
+// A folder on a local drive is settled by its attributes; only what they
+// cannot settle (a link, a share, a file in the way, a name too long to
+// enter, a relative name) is still entered, as before.
+TEST_F(InstallSystemCalls, AFolderIsEnteredOnlyWhereItsAttributesCannotTell) {
+  fake::makeFolder("C:\\App\\sub");
+  fake::putFile("C:\\App\\f.txt", "x");
+  fake::makeFolder("C:\\Elsewhere");
+  fake::makeFolderLink("C:\\App\\link", "C:\\Elsewhere");
+  const std::string deep = "C:\\App\\" + std::string(252, 'd');
+  fake::makeFolder(deep);
+  const struct {
+    std::string path;
+    bool exists;
+    bool entered;
+  } cases[] = {
+      {"C:\\App\\sub", true, false},          {"C:\\App\\sub\\", true, false},
+      {"C:\\App\\missing", false, false},     {"C:\\App\\missing\\deeper", false, false},
+      {"C:\\App\\f.txt", false, true},        {"C:\\App\\link", true, true},
+      {deep, true, true},                     {"sub", false, true},
+  };
+  for (const auto& c : cases) {
+    const std::size_t mark = fake::operationLog().size();
+    EXPECT_EQ(DirectoryExists(c.path), c.exists) << c.path;
+    EXPECT_EQ(callsSince(mark, "setCurrentDirectory") > 0, c.entered) << c.path;
+  }
+}
+
+// A new folder costs one creation and no test after it; the parents are
+// looked at once each.
+TEST_F(InstallSystemCalls, CreatingAFolderTreeTestsEachLevelOnce) {
+  const std::size_t mark = fake::operationLog().size();
+  ASSERT_TRUE(CreateFolderTree("C:\\App\\a\\b\\c"));
+  EXPECT_TRUE(fake::isFolder("C:\\App\\a\\b\\c"));
+  EXPECT_EQ(callsSince(mark, "createDirectory"), 3);
+  EXPECT_EQ(callsSince(mark, "setCurrentDirectory"), 0);
+  // c, b, a (missing), then the installation folder (there).
+  EXPECT_EQ(callsSince(mark, "getFileAttributes"), 4);
 }
 
 TEST_F(InstallSystemCalls, OutsideExtractionEveryFileChecksItsFolder) {

@@ -193,6 +193,15 @@ const ChangeCase kChanges[] = {
        installed("C:\\App\\notes.txt", "notes 2.0");
        installed("C:\\App\\app.exe", "app 2.0");
      }},
+    {"file_written_twice_in_a_new_folder",
+     [] {
+       ASSERT_TRUE(CreateFolderTree("C:\\App\\fresh"));
+       installed("C:\\App\\fresh\\a.txt", "first");
+       installed("C:\\App\\fresh\\a.txt", "second");
+       ASSERT_TRUE(writeFile("C:\\App\\fresh\\b.txt", "b"));
+       ASSERT_TRUE(RemoveFile("C:\\App\\fresh\\b.txt"));
+       ASSERT_TRUE(writeFile("C:\\App\\fresh\\b.txt", "b again"));
+     }},
     {"file_written_twice_gets_the_first_content",
      [] {
        ASSERT_TRUE(writeFile("C:\\App\\app.exe", "app 2.0"));
@@ -353,6 +362,34 @@ TEST_F(Rollback, NeverRemovesWhatTheRunDidNotMake) {
   EXPECT_EQ(fake::fileContent("C:\\App\\data\\theirs.txt"), "theirs");
   EXPECT_EQ(fake::fileContent("C:\\Elsewhere\\ours.txt"), "someone else's");
   EXPECT_TRUE(fake::exists("C:\\App\\linked"));
+}
+
+// A file in a folder the run made cannot have been there before, so its
+// journal line needs no look at the disk; elsewhere, and for a second write
+// of the same file, the file is still looked at.
+TEST_F(Rollback, ANewFileInAFolderOfTheRunIsJournaledWithoutALook) {
+  ASSERT_TRUE(StartRollbackJournal(kName));
+  ASSERT_TRUE(CreateFolderTree("C:\\App\\fresh\\deeper"));
+  const auto looksAt = [](const std::string& path, const std::string& text) {
+    const std::size_t mark = fake::operationLog().size();
+    installed(path, text);
+    int n = 0;
+    for (std::size_t i = mark; i < fake::operationLog().size(); ++i)
+      if (fake::operationLog()[i].operation == "getFileAttributes" && fake::operationLog()[i].subject == path) ++n;
+    return n;
+  };
+  EXPECT_EQ(looksAt("C:\\App\\fresh\\a.txt", "a"), 0);
+  EXPECT_EQ(looksAt("C:\\App\\fresh\\deeper\\b.txt", "b"), 0);
+  EXPECT_GT(looksAt("C:\\App\\fresh\\a.txt", "a again"), 0);
+  EXPECT_GT(looksAt("C:\\App\\c.txt", "c"), 0);
+  // A folder that was there already, even one created again, is not the run's.
+  fake::makeFolder("C:\\Other\\old");
+  ASSERT_TRUE(CreateFolderTree("C:\\Other\\old"));
+  EXPECT_GT(looksAt("C:\\Other\\old\\d.txt", "d"), 0);
+  RollBackInstallation();
+  EXPECT_FALSE(fake::exists("C:\\App\\fresh"));
+  EXPECT_FALSE(fake::exists("C:\\App\\c.txt"));
+  EXPECT_FALSE(fake::exists("C:\\Other\\old\\d.txt"));
 }
 
 TEST_F(Rollback, AHeldFileIsNotReplacedWhenItCannotBeKept) {

@@ -69,6 +69,7 @@ InstallationPhases scriptedPhases() {
   p.locateArchive = [](const std::string&) { note("locateArchive"); return std::string(); };
   p.readSettings = [](std::string) { note("readSettings"); };
   p.buildUninstallerImage = [] { note("buildUninstallerImage"); };
+  p.unpackFirstChunkAhead = [] {};
   p.assembleDataArea = [] { note("assembleDataArea"); };
   p.extractFiles = [] { note("extractFiles"); };
   p.languageString = languageString;

@@ -506,14 +506,19 @@ class Prefix:
 
     # -- running programs ------------------------------------------------
 
-    def start(self, program, args=(), timeout=120, cwd=None, extra_env=None, box_log=None):
-        """Starts `wine program args...` (Wine rebuilds the command line)."""
+    def spawn(self, program, args=(), cwd=None, extra_env=None, output=subprocess.PIPE):
+        """`wine program args...` (Wine rebuilds the command line) as a bare
+        Popen. With `output` DEVNULL no pipe stays open in the processes the
+        program leaves behind (explorer.exe inherits them), so popen.wait()
+        ends with the program itself."""
         env = self.env(extra_env)
         env["DISPLAY"] = self.display
-        popen = subprocess.Popen(["wine", program] + list(args), env=env, cwd=cwd,
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                 stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
-        return Running(self, popen, timeout, box_log)
+        return subprocess.Popen(["wine", program] + list(args), env=env, cwd=cwd, stdout=output, stderr=output,
+                                stdin=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+
+    def start(self, program, args=(), timeout=120, cwd=None, extra_env=None, box_log=None):
+        """Starts `wine program args...`; wait() collects its output."""
+        return Running(self, self.spawn(program, args, cwd, extra_env), timeout, box_log)
 
     def run(self, program, args=(), timeout=120, cwd=None, extra_env=None):
         return self.start(program, args, timeout, cwd, extra_env).wait()
