@@ -36,9 +36,15 @@ std::intptr_t progressProc(plat::WindowHandle window, std::uint32_t message, std
       if (uninstallRequested || !cancelOffered()) plat::enableDlgItem(window, IDC_CANCEL, false);
       AttachPagePicture(window);
       return 1;
-    case plat::kWmCommand:
-      if ((wParam & 0xFFFF) == IDC_CANCEL && lParam != 0 && cancelOffered()) ConfirmCancel();
+    case plat::kWmCommand: {
+      // The Cancel button's click carries its handle; a bare 1003 (an
+      // accelerator) is no click. Esc and the close box arrive as IDCANCEL
+      // and mean the same as the button, where the button is offered.
+      const int id = static_cast<int>(wParam & 0xFFFF);
+      const bool clicked = id == IDC_CANCEL && lParam != 0;
+      if ((clicked || id == plat::kIdCancel) && !uninstallRequested && cancelOffered()) ConfirmCancel();
       return 1;
+    }
     case plat::kWmQueryEndSession:
       // A session ending in the middle of the copying would leave a half
       // installed product behind.

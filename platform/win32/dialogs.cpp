@@ -122,12 +122,20 @@ bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool r
   return MoveWindow(hwnd(window), x, y, width, height, repaint) != 0;
 }
 
+namespace {
+constexpr DWORD kDialogClassAtom = 0x8002;  // the dialog class, "#32770"
+}  // namespace
+
 bool dispatchPendingMessages(int limit) {
   bool ending = false;
   MSG message;
   for (int dispatched = 0; limit < 0 || dispatched < limit; ++dispatched) {
     if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) break;
     if (message.message == WM_DESTROY || message.message == WM_QUIT) ending = true;
+    // Keys for a modeless dialog (the progress window) go through its
+    // dialog manager, which turns Esc into its IDCANCEL command.
+    const HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (root && GetClassLongA(root, GCW_ATOM) == kDialogClassAtom && IsDialogMessageA(root, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

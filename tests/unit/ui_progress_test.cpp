@@ -73,6 +73,32 @@ TEST_F(ProgressTest, CancelWithoutAControlHandleIsNotAClick) {
   EXPECT_TRUE(fake::messageBoxes().empty());
 }
 
+TEST_F(ProgressTest, EscapeAndTheCloseBoxAreTheCancelButton) {
+  struct Case {
+    const char* what;
+    bool uninstall;
+    std::uint64_t word1;
+    bool asks;
+  } cases[] = {
+      {"installation", false, 0, true},
+      {"uninstallation", true, 0, false},
+      {"no cancel offered", false, kWord1NoCancel, false},
+  };
+  for (const Case& c : cases) {
+    for (void (*key)(plat::WindowHandle) : {fake::pressEscape, fake::clickCloseBox}) {
+      uitest::freshRun();
+      commandLineOptions.uninstallRequested = c.uninstall;
+      settings.ProductFlags = ProductFlags::fromWords(static_cast<std::uint32_t>(c.word1), 0);
+      CreateProgressWindow();
+      fake::answerMessageBoxes({plat::kIdNo});
+      key(progressWindow);
+      ASSERT_EQ(fake::messageBoxes().size(), c.asks ? 1u : 0u) << c.what;
+      if (c.asks) EXPECT_EQ(fake::messageBoxes()[0].text, "en28") << c.what;
+      DestroyProgressWindow();
+    }
+  }
+}
+
 TEST_F(ProgressTest, RefusesTheEndOfTheSession) {
   CreateProgressWindow();
   EXPECT_NE(fake::sendToDialog(progressWindow, plat::kWmQueryEndSession, 0, 0), 0);
