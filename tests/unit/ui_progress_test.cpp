@@ -91,9 +91,10 @@ TEST_F(ProgressTest, EscapeAndTheCloseBoxAreTheCancelButton) {
       settings.ProductFlags = ProductFlags::fromWords(static_cast<std::uint32_t>(c.word1), 0);
       CreateProgressWindow();
       fake::answerMessageBoxes({plat::kIdNo});
+      const std::size_t before = fake::messageBoxes().size();
       key(progressWindow);
-      ASSERT_EQ(fake::messageBoxes().size(), c.asks ? 1u : 0u) << c.what;
-      if (c.asks) EXPECT_EQ(fake::messageBoxes()[0].text, "en28") << c.what;
+      ASSERT_EQ(fake::messageBoxes().size() - before, c.asks ? 1u : 0u) << c.what;
+      if (c.asks) EXPECT_EQ(fake::messageBoxes().back().text, "en28") << c.what;
       DestroyProgressWindow();
     }
   }
