@@ -20,11 +20,12 @@ bool fail(std::string* error, const std::string& message) {
   return false;
 }
 
-}  // namespace
-
-bool writeArchive(const ArchiveInput& input, std::string* archive, ArchiveSummary* summary,
-                  std::string* error) {
-  archive->clear();
+// The archive up to its data area: header, FileSizes and the scrambled
+// packed settings. The data area follows it unchanged, so it is copied only
+// where the archive finally goes.
+bool writeArchiveHead(const ArchiveInput& input, std::string* head, ArchiveSummary* summary,
+                      std::string* error) {
+  head->clear();
   for (std::size_t i = 0; i < input.fileSizes.size(); ++i) {
     if (input.fileSizes[i] < 0 || input.fileSizes[i] > kMaxFileSize)
       return fail(error, "file " + std::to_string(i) + ": size " + std::to_string(input.fileSizes[i]) +
@@ -58,7 +59,7 @@ bool writeArchive(const ArchiveInput& input, std::string* archive, ArchiveSummar
   s.dataChecksum = input.hasDataChecksum ? input.dataChecksum : ArchiveChecksum(input.dataArea);
 
   std::string out;
-  out.reserve(static_cast<std::size_t>(imageArchiveSize));
+  out.reserve(headerSize + packed.size());
   putWord(out, kArchiveMagic);
   putWord(out, static_cast<std::uint32_t>(kArchiveFormatVersion));
   putWord(out, static_cast<std::uint32_t>(s.settingsPackedSize));
@@ -70,8 +71,22 @@ bool writeArchive(const ArchiveInput& input, std::string* archive, ArchiveSummar
   putWord(out, s.dataChecksum);
   for (std::int32_t size : input.fileSizes) putWord(out, static_cast<std::uint32_t>(size));
   out += packed;
-  out += input.dataArea;
-  archive->swap(out);
+  head->swap(out);
+  *summary = s;
+  return true;
+}
+
+}  // namespace
+
+bool writeArchive(const ArchiveInput& input, std::string* archive, ArchiveSummary* summary,
+                  std::string* error) {
+  archive->clear();
+  std::string head;
+  ArchiveSummary s;
+  if (!writeArchiveHead(input, &head, &s, error)) return false;
+  head.reserve(head.size() + input.dataArea.size());
+  head += input.dataArea;
+  archive->swap(head);
   if (summary) *summary = s;
   return true;
 }
@@ -80,11 +95,11 @@ bool writeSetup(const std::string& stub, const ArchiveInput& input, std::string*
                 ArchiveSummary* summary, std::string* error) {
   setup->clear();
   ArchiveSummary s;
-  std::string archive;
-  if (!writeArchive(input, &archive, &s, error)) return false;
+  std::string head;
+  if (!writeArchiveHead(input, &head, &s, error)) return false;
   std::string out;
   SetupSectionPlacement place;
-  if (!addSetupSection(stub, archive, &out, &place, error)) return false;
+  if (!addSetupSection(stub, {head, input.dataArea}, &out, &place, error)) return false;
   if (place.rawOffset < kImageChecksumStart) return fail(error, "the stub is too small");
   s.archiveOffset = place.rawOffset;
   s.imageChecksum = ArchiveChecksum(out.data() + kImageChecksumStart, place.rawOffset - kImageChecksumStart);

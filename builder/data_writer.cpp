@@ -150,6 +150,7 @@ class PackPipeline {
     auto owned = std::make_unique<OpenChunk>();
     OpenChunk* chunk = owned.get();
     chunk->number = nextLoad_++;
+    chunk->content = takeBuffer();
     open_.push_back(std::move(owned));
     lock.unlock();
     // Only one thread reads at a time, so the stream is read in order.
@@ -184,21 +185,41 @@ class PackPipeline {
     const std::size_t begin = cuts_[chunk->number];
     const std::size_t size = chunk->content.size();
     chunk->index.reset();
+    lock.lock();
+    std::string check = takeBuffer();
+    lock.unlock();
     std::string stored, error;
     if (!joinPackedPieces(size, chunk->pieces, stored)) {
       error = "chunk at stream offset " + std::to_string(begin) + " cannot be packed";
     } else {
       std::vector<PackedPiece>().swap(chunk->pieces);
       // The installer trusts the block, so every block is decoded once here.
-      std::string check;
-      if (!unpackBlock(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size(), &check) ||
+      check.resize(size);
+      if (!unpackBlockInto(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size(), &check) ||
           check != chunk->content)
         error = "chunk at stream offset " + std::to_string(begin) + " does not unpack to its content";
     }
     lock.lock();
+    giveBuffer(std::move(check));
     if (!error.empty()) return fail(error);
     stored_[chunk->number].swap(stored);
     close(chunk);
+  }
+
+  // Chunk-sized buffers (contents and decoded checks) kept for the next
+  // chunks: a fresh one costs the kernel's clearing of every page before
+  // the first write, two per chunk. At most kSpareBuffers are kept, which
+  // is what one chunk's end hands to the next load and check. Called with
+  // the lock held.
+  std::string takeBuffer() {
+    if (spare_.empty()) return std::string();
+    std::string buffer = std::move(spare_.back());
+    spare_.pop_back();
+    buffer.clear();
+    return buffer;
+  }
+  void giveBuffer(std::string buffer) {
+    if (spare_.size() < kSpareBuffers && buffer.capacity() != 0) spare_.push_back(std::move(buffer));
   }
 
   // Called with the lock held, so the callback sees one count at a time.
@@ -208,6 +229,7 @@ class PackPipeline {
   }
 
   void close(OpenChunk* chunk) {
+    giveBuffer(std::move(chunk->content));
     open_.erase(std::find_if(open_.begin(), open_.end(), [&](const auto& c) { return c.get() == chunk; }));
     ++finished_;
     wake_.notify_all();
@@ -225,6 +247,8 @@ class PackPipeline {
   std::size_t window_ = 1;
   // The index tables of finished chunks, taken again by the next ones.
   TableStore tables_;
+  static constexpr std::size_t kSpareBuffers = 2;
+  std::vector<std::string> spare_;
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -332,14 +356,13 @@ bool buildDataArea(const std::vector<InputFile>& files, const DataAreaOptions& o
   return true;
 }
 
-bool splitDataArea(const std::string& dataArea, std::int64_t setupCapacity, std::int64_t volumeMaximum,
+bool splitDataArea(std::string dataArea, std::int64_t setupCapacity, std::int64_t volumeMaximum,
                    std::int32_t firstSequence, VolumeSplit* out, std::string* error) {
   *out = VolumeSplit();
   const std::int64_t size = static_cast<std::int64_t>(dataArea.size());
   const std::int64_t inSetup = setupCapacity < 0 ? size : std::min(size, setupCapacity);
   if (inSetup < size && volumeMaximum >= 0 && volumeMaximum <= 4)
     return fail(error, "volume size " + std::to_string(volumeMaximum) + " leaves no room for data");
-  out->inSetup.assign(dataArea, 0, static_cast<std::size_t>(inSetup));
   const std::int64_t perVolume = volumeMaximum < 0 ? size : volumeMaximum - 4;
   std::int32_t sequence = firstSequence;
   for (std::int64_t at = inSetup; at < size; at += perVolume) {
@@ -348,6 +371,9 @@ bool splitDataArea(const std::string& dataArea, std::int64_t setupCapacity, std:
     volume.append(dataArea, static_cast<std::size_t>(at), static_cast<std::size_t>(std::min(perVolume, size - at)));
     out->volumes.push_back(std::move(volume));
   }
+  // The setup's part is the area's start: cut in place, never copied.
+  dataArea.resize(static_cast<std::size_t>(inSetup));
+  out->inSetup = std::move(dataArea);
   return true;
 }
 

@@ -93,8 +93,9 @@ struct VolumeSplit {
 // `volumeMaximum` bytes including its 4-byte sequence word (< 0: no limit).
 // Volume number k (k >= 2) carries the sequence word firstSequence + k - 2,
 // the settings' VolumeSequence being firstSequence. False with a message
-// when volumeMaximum leaves no room for data (5 bytes or less).
-bool splitDataArea(const std::string& dataArea, std::int64_t setupCapacity, std::int64_t volumeMaximum,
+// when volumeMaximum leaves no room for data (5 bytes or less). The area is
+// taken by value: moved in, its start becomes the setup's part uncopied.
+bool splitDataArea(std::string dataArea, std::int64_t setupCapacity, std::int64_t volumeMaximum,
                    std::int32_t firstSequence, VolumeSplit* out, std::string* error);
 
 // "<base><number>.ZOR", the name the installer looks for beside itself.

@@ -47,21 +47,28 @@ struct PrefixKey {
   std::uint32_t check;
 };
 
+// The keys are types, not functions, so that buildChains gets its own copy
+// for each with the key computed inline: called through a pointer, the key
+// cost a tenth of the index building.
 // 4-byte prefixes: the check is the prefix itself.
-PrefixKey key4(const std::uint8_t* p, int bits) {
-  const std::uint32_t v = load32(p);
-  return {(v * 2654435761u) >> (32 - bits), v};
-}
+struct Key4 {
+  PrefixKey operator()(const std::uint8_t* p, int bits) const {
+    const std::uint32_t v = load32(p);
+    return {(v * 2654435761u) >> (32 - bits), v};
+  }
+};
 
 // 8-byte prefixes: the check folds the prefix to 32 bits; two prefixes that
 // share both the bucket and the check are rare, and harmless, since a
 // search measures every candidate it follows.
-PrefixKey key8(const std::uint8_t* p, int bits) {
-  const std::uint64_t v = load64(p);
-  const std::uint64_t a = v * 0x9E3779B185EBCA87ull;
-  return {static_cast<std::uint32_t>((a ^ (a >> 29)) * 0x165667B19E3779F9ull >> (64 - bits)),
-          static_cast<std::uint32_t>(v ^ (v >> 32))};
-}
+struct Key8 {
+  PrefixKey operator()(const std::uint8_t* p, int bits) const {
+    const std::uint64_t v = load64(p);
+    const std::uint64_t a = v * 0x9E3779B185EBCA87ull;
+    return {static_cast<std::uint32_t>((a ^ (a >> 29)) * 0x165667B19E3779F9ull >> (64 - bits)),
+            static_cast<std::uint32_t>(v ^ (v >> 32))};
+  }
+};
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 
@@ -177,14 +184,14 @@ MatchIndex::MatchIndex(const std::uint8_t* data, std::size_t size, int threads, 
   // The first pieces of a block wait for its index: a large block builds
   // its two chains side by side, each on half the threads.
   if (size < (std::size_t{1} << 20) || threads < 2) {
-    buildChains(data, size, kMinLength, key4, 1, &links_[0], store);
-    buildChains(data, size, kLongKey, key8, 1, &links_[1], store);
+    buildChains(data, size, kMinLength, Key4(), 1, &links_[0], store);
+    buildChains(data, size, kLongKey, Key8(), 1, &links_[1], store);
     return;
   }
   int parts = 1;
   while (parts * 4 <= threads) parts *= 2;
-  std::thread other([&] { buildChains(data, size, kLongKey, key8, parts, &links_[1], store); });
-  buildChains(data, size, kMinLength, key4, parts, &links_[0], store);
+  std::thread other([&] { buildChains(data, size, kLongKey, Key8(), parts, &links_[1], store); });
+  buildChains(data, size, kMinLength, Key4(), parts, &links_[0], store);
   other.join();
 }
 

@@ -68,7 +68,7 @@ std::string outputProblem(const std::string& output, const std::string& what,
 std::string stubProblem(const std::string& path, const std::string& stub) {
   std::string probe, why;
   SetupSectionPlacement placement;
-  if (addSetupSection(stub, std::string(16, '\0'), &probe, &placement, &why)) return "";
+  if (addSetupSection(stub, {std::string(16, '\0')}, &probe, &placement, &why)) return "";
   return "the stub " + path + " cannot carry a setup: " + why +
          "; give --stub the vorlune-stub.exe of this version (not a finished setup)";
 }

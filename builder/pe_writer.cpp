@@ -91,8 +91,8 @@ bool readPeInfo(const std::string& image, PeInfo* info, std::string* error) {
   return true;
 }
 
-bool addSetupSection(const std::string& stub, const std::string& sectionData, std::string* out,
-                     SetupSectionPlacement* placement, std::string* error) {
+bool addSetupSection(const std::string& stub, std::initializer_list<std::string_view> sectionParts,
+                     std::string* out, SetupSectionPlacement* placement, std::string* error) {
   out->clear();
   PeInfo pe;
   if (!readPeInfo(stub, &pe, error)) return false;
@@ -134,7 +134,9 @@ bool addSetupSection(const std::string& stub, const std::string& sectionData, st
   SetupSectionPlacement place;
   place.headerOffset = static_cast<std::uint32_t>(slot);
   const std::uint64_t rawOffset = alignUp(stub.size(), pe.fileAlignment);
-  const std::uint64_t rawSize = alignUp(sectionData.size() ? sectionData.size() : 1, pe.sectionAlignment);
+  std::uint64_t dataSize = 0;
+  for (std::string_view part : sectionParts) dataSize += part.size();
+  const std::uint64_t rawSize = alignUp(dataSize ? dataSize : 1, pe.sectionAlignment);
   const std::uint64_t va = alignUp(imageEnd > pe.sizeOfImage ? imageEnd : pe.sizeOfImage, pe.sectionAlignment);
   if (rawOffset + rawSize > 0x7FFFFFFFu || va + rawSize > 0xFFFFFFFFu)
     return fail(error, "the setup would exceed 2 GiB");
@@ -144,9 +146,11 @@ bool addSetupSection(const std::string& stub, const std::string& sectionData, st
   place.rawSize = static_cast<std::uint32_t>(rawSize);
   place.virtualAddress = static_cast<std::uint32_t>(va);
 
-  std::string result = stub;
+  std::string result;
+  result.reserve(static_cast<std::size_t>(rawOffset + rawSize));
+  result = stub;
   result.resize(place.rawOffset, '\0');
-  result += sectionData;
+  for (std::string_view part : sectionParts) result.append(part);
   result.resize(static_cast<std::size_t>(rawOffset + rawSize), '\0');
 
   std::memcpy(&result[slot], kSetupSectionName, sizeof kSetupSectionName);

@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace builder {
 
@@ -47,13 +49,14 @@ struct SetupSectionPlacement {
 // image this builder can extend.
 bool readPeInfo(const std::string& image, PeInfo* info, std::string* error);
 
-// Writes into *out a copy of `stub` with `sectionData` appended as the
-// `.setup` section (zero-padded as described above). Fails with a message,
-// leaving *out empty, when the stub is no usable PE image, already has a
-// `.setup` section, or its header area has no room for another section
-// header.
-bool addSetupSection(const std::string& stub, const std::string& sectionData, std::string* out,
-                     SetupSectionPlacement* placement, std::string* error);
+// Writes into *out a copy of `stub` with the section data appended as the
+// `.setup` section (zero-padded as described above). The data is given in
+// parts, joined in order, so a large part is copied once, straight into
+// the image. Fails with a message, leaving *out empty, when the stub is no
+// usable PE image, already has a `.setup` section, or its header area has
+// no room for another section header.
+bool addSetupSection(const std::string& stub, std::initializer_list<std::string_view> sectionParts,
+                     std::string* out, SetupSectionPlacement* placement, std::string* error);
 
 // File offset of the optional header's CheckSum field.
 std::size_t peChecksumOffset(const PeInfo& info);

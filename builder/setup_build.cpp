@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "archive/flags.h"
 #include "builder/archive_writer.h"
@@ -64,11 +65,10 @@ bool buildSetup(const Project& project, const std::string& stub, const std::stri
   say("data area: " + std::to_string(area.chunkCount) + " chunks, " + megabytes(area.bytes.size()));
 
   VolumeSplit split;
-  if (!splitDataArea(area.bytes, project.setupMaxSize, project.volumeMaxSize, settings.VolumeSequence, &split,
-                     error))
-    return false;
   const std::uint64_t dataBytes = area.bytes.size();
-  std::string().swap(area.bytes);  // the split holds every byte now
+  if (!splitDataArea(std::move(area.bytes), project.setupMaxSize, project.volumeMaxSize, settings.VolumeSequence,
+                     &split, error))
+    return false;
   if (!split.volumes.empty() && settings.ReadDataFromFile) {
     // Reading from the file takes every byte behind the archive, which then
     // includes the section's padding: the volumes would not line up.

@@ -20,6 +20,7 @@
 #include "builder/data_writer.h"
 #include "builder/settings_writer.h"
 #include "builder/setup_inspector.h"
+#include "sg_core/little_endian.h"
 #include "tests/unit/encoder_test_stub.h"
 #include "tests/unit/settings_test_blocks.h"
 
@@ -105,6 +106,25 @@ TEST(ArchiveWriter, ZeroFilesAndEmptyDataArea) {
   EXPECT_TRUE(r.header.FileSizes.empty());
   EXPECT_EQ(r.header.DataSize, 0);
   EXPECT_EQ(r.header.DataChecksum, ChecksumSeed);
+}
+
+// The setup's section is built from the archive's head and its data area
+// as separate parts; it must hold the same bytes as the archive alone, the
+// ImageChecksum word filled in, then zero padding.
+TEST(ArchiveWriter, SetupSectionHoldsTheArchiveBytes) {
+  builder::ArchiveInput in = inputFor(settings_test::fullSettings());
+  in.fileSizes = {3, 70000};
+  for (int i = 0; i < 70003; ++i) in.dataArea += static_cast<char>(i * 7 + i / 251);
+  std::string archive, setup, error;
+  builder::ArchiveSummary s;
+  ASSERT_TRUE(builder::writeArchive(in, &archive, nullptr, &error)) << error;
+  ASSERT_TRUE(builder::writeSetup(test_stub::make(), in, &setup, &s, &error)) << error;
+  const ReadBack r = readBack(setup);
+  ASSERT_GE(static_cast<std::size_t>(r.section.sectionRawSize), archive.size());
+  std::string expected = archive;
+  expected.replace(16, 4, LittleEndian32Bytes(s.imageChecksum));
+  EXPECT_EQ(setup.substr(r.section.sectionRawOffset, archive.size()), expected);
+  EXPECT_EQ(setup.find_first_not_of('\0', r.section.sectionRawOffset + archive.size()), std::string::npos);
 }
 
 TEST(ArchiveWriter, ExternalDataSizeAndChecksumAreTakenAsGiven) {

@@ -28,7 +28,7 @@ void checkSetup(const std::string& stub, const std::string& data) {
   ASSERT_TRUE(builder::readPeInfo(stub, &before, &error)) << error;
   std::string setup;
   builder::SetupSectionPlacement place;
-  ASSERT_TRUE(builder::addSetupSection(stub, data, &setup, &place, &error)) << error;
+  ASSERT_TRUE(builder::addSetupSection(stub, {data}, &setup, &place, &error)) << error;
 
   builder::PeInfo after;
   ASSERT_TRUE(builder::readPeInfo(setup, &after, &error)) << error;
@@ -123,7 +123,7 @@ TEST(PeWriter, UninstallerOfAlignedStubIsTheStubItself) {
   const std::string stub = test_stub::make();
   std::string setup, error;
   builder::SetupSectionPlacement place;
-  ASSERT_TRUE(builder::addSetupSection(stub, std::string(5000, '\x11'), &setup, &place, &error)) << error;
+  ASSERT_TRUE(builder::addSetupSection(stub, {std::string(5000, '\x11')}, &setup, &place, &error)) << error;
   MemoryImageReader reader(setup.data(), setup.size());
   SetupSection found;
   ASSERT_EQ(findSetupSection(&reader, &found), 0);
@@ -166,7 +166,7 @@ TEST(PeWriter, RefusesStubsItCannotExtend) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string out = "stale", error;
-    EXPECT_FALSE(builder::addSetupSection(c.stub, "data", &out, nullptr, &error));
+    EXPECT_FALSE(builder::addSetupSection(c.stub, {"data"}, &out, nullptr, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_TRUE(out.empty());
   }
