@@ -201,21 +201,12 @@ class TokenWriter {
   // must refuse (0: none).
   TokenWriter(std::mt19937* rng, std::uint32_t faultOdds) : rng_(rng), faultOdds_(faultOdds) {}
 
-  void bit(int b) {
-    if (bits_ % 8 == 0) bytes_.push_back(0);
-    if (b) bytes_.back() = static_cast<char>(bytes_.back() | 1 << (bits_ % 8));
-    ++bits_;
-  }
-  void field(std::uint64_t v, int width) {
-    for (int i = 0; i < width; ++i) bit(static_cast<int>(v >> i & 1));
-  }
+  void bit(int b) { bits_.bit(b); }
+  void field(std::uint64_t v, int width) { bits_.field(v, width); }
   void number(std::uint32_t v, int base, int step) {
-    int k = 0;
-    while (base + k * step < 32 && (v >> (base + k * step)) != 0) ++k;
+    int k = unpack_test::TokenBits::prefixFor(v, base, step);
     if ((*rng_)() % 8 == 0) k += static_cast<int>((*rng_)() % 24);  // a wider field than needed
-    for (int i = 0; i < k; ++i) bit(1);
-    bit(0);
-    field(v, base + k * step < 32 ? base + k * step : 32);
+    bits_.number(v, base, step, k);
   }
   // Appends one random token and mirrors its effect on `made`.
   void token(std::string* made) {
@@ -261,11 +252,12 @@ class TokenWriter {
   // The unused bits of the last byte, random instead of zero: a size word
   // beyond the tokens' output then makes the decoder start a token there.
   std::string bytesWithRandomPadding() const {
-    std::string b = bytes_;
-    if (bits_ % 8 != 0) b.back() = static_cast<char>(b.back() | ((*rng_)() & 0xFF) << (bits_ % 8));
+    std::string b = bits_.bytes();
+    const std::int64_t used = bits_.bitCount() % 8;
+    if (used != 0) b.back() = static_cast<char>(b.back() | ((*rng_)() & 0xFF) << used);
     return b;
   }
-  const std::string& bytes() const { return bytes_; }
+  const std::string& bytes() const { return bits_.bytes(); }
 
   // What the refused back-references would have added: a decoder that let
   // one through would reach a size word that includes them.
@@ -274,8 +266,7 @@ class TokenWriter {
  private:
   std::mt19937* rng_;
   std::uint32_t faultOdds_;
-  std::string bytes_;
-  std::int64_t bits_ = 0;
+  unpack_test::TokenBits bits_;
 };
 
 TEST(UnpackDifferential, RandomTokenStreams) {

@@ -65,6 +65,7 @@ class TokenBits {
     produced += count;
   }
   const std::string& bytes() const { return bytes_; }
+  std::int64_t bitCount() const { return bits_; }
 
   // The output the tokens ask for; fields written one by one add theirs.
   std::uint64_t produced = 0;

@@ -13,15 +13,9 @@
 #include "builder/data_writer.h"
 #include "builder/encoder.h"
 #include "builder/match_finder.h"
+#include "tests/unit/random_bytes.h"
 
 namespace {
-
-std::string randomBytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
-  return s;
-}
 
 // Words drawn from a small vocabulary: packs to well under half.
 std::string text(std::size_t n, std::uint32_t seed) {

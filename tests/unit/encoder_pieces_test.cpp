@@ -10,15 +10,9 @@
 
 #include "archive/unpack.h"
 #include "builder/encoder.h"
+#include "tests/unit/random_bytes.h"
 
 namespace {
-
-std::string randomBytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
-  return s;
-}
 
 std::string packInPieces(const std::string& input, const std::vector<std::size_t>& cuts, builder::PackLevel level) {
   const builder::MatchIndex index(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());

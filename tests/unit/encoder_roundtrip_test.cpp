@@ -9,19 +9,13 @@
 
 #include "archive/unpack.h"
 #include "builder/encoder.h"
+#include "tests/unit/random_bytes.h"
 
 namespace {
 
 using builder::PackLevel;
 
 constexpr PackLevel kLevels[] = {PackLevel::Fast, PackLevel::Default, PackLevel::Best};
-
-std::string randomBytes(std::size_t n, std::uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
-  return s;
-}
 
 std::string repeatPattern(const std::string& unit, std::size_t n) {
   std::string s;
