@@ -332,7 +332,8 @@ int readRecordLists(FieldReader& in, Settings& s) {
     AutoCloseEntry e;
     e.WindowClass = std::move(windowClass);
     readFields(in.stream, &e, kAutoCloseFields);
-    s.AutoClose.push_back(std::move(e));
+    // A copy, as the other appends of these entries: one growth routine for the type.
+    s.AutoClose.push_back(e);
     if (s.AutoClose.size() > kMaxAutoClose) return kErrorAutoCloseCount;
   }
   return kSettingsOk;
@@ -347,7 +348,8 @@ int readLanguageTable(FieldReader& in, ReadActions& actions, LanguageTable& tabl
   table.LanguageNames = in.texts(languages);
   table.currentLanguage = chooseInitialLanguage(table.LanguageNames);
 
-  table.LanguageStrings.resize(static_cast<std::size_t>(strings));
+  // Sized by construction, as the counted records are (the table is fresh).
+  std::vector<std::vector<std::string>>(static_cast<std::size_t>(strings)).swap(table.LanguageStrings);
   for (std::vector<std::string>& row : table.LanguageStrings) {
     row.resize(static_cast<std::size_t>(languages));
     for (std::string& text : row) {
