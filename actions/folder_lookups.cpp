@@ -34,6 +34,15 @@ std::string shellFolder(int csidl, const char* shellName, bool allUsers, std::st
   return value;
 }
 
+// The program folders' sources: the shell's folder of that number, the
+// value of that name under CurrentVersion, then the fallback.
+std::string programFolder(int csidl, const char* valueName, std::string (*fallback)()) {
+  std::string value = SpecialFolderPath(csidl);
+  if (value.empty()) value = CurrentVersionValue(valueName);
+  if (value.empty()) value = fallback();
+  return value;
+}
+
 std::string windowsJoined(const char* name) { return JoinPath(plat::getWindowsDirectory(), name); }
 
 bool hasDriveLetter(const std::string& path) {
@@ -50,8 +59,6 @@ std::string withoutOneTrailingBackslash(std::string text) {
 
 }  // namespace
 
-#define SPECIAL(n) [] { return SpecialFolderPath(n); }
-
 std::string AppDataAllDir() { return shellFolder(35, "Common AppData", true, CommonDir); }
 std::string AppDataDir() { return shellFolder(26, "AppData", false, CommonDir); }
 
@@ -62,8 +69,7 @@ std::string BootDrive() {
 }
 
 std::string CommonDir() {
-  return firstOf(SPECIAL(43), [] { return CurrentVersionValue("CommonFilesDir"); },
-                 [] { return JoinPath(ProgramsDir(), "Common Files"); });
+  return programFolder(43, "CommonFilesDir", [] { return JoinPath(ProgramsDir(), "Common Files"); });
 }
 
 std::string DesktopAllDir() { return shellFolder(25, "Common Desktop", true, DesktopDir); }
@@ -145,8 +151,7 @@ std::string MediaDir() {
 }
 
 std::string ProgramsDir() {
-  return firstOf(SPECIAL(38), [] { return CurrentVersionValue("ProgramFilesDir"); },
-                 [] { return std::string("c:\\Program Files"); });
+  return programFolder(38, "ProgramFilesDir", [] { return std::string("c:\\Program Files"); });
 }
 
 std::string SharedDirFolder() { return settings.SharedPath; }
@@ -192,4 +197,3 @@ std::string UninstallDirFolder() { return dataFolder; }
 std::string ProductVersionText() { return settings.DisplayVersion; }
 std::string WinDir() { return plat::getWindowsDirectory(); }
 
-#undef SPECIAL
