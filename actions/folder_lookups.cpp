@@ -22,6 +22,27 @@ std::string firstOf(Sources... sources) {
   return value;
 }
 
+// The sources most folders have, in this order: the shell's folder of that
+// number, the value of that name under the registry's Shell Folders (the
+// all-users key or the user's), then the fallback. One routine for all of
+// them: an expansion of firstOf per folder cost the stub some 100 to 300
+// bytes each.
+std::string shellFolder(int csidl, const char* shellName, bool allUsers, std::string (*fallback)()) {
+  std::string value = SpecialFolderPath(csidl);
+  if (value.empty()) value = ShellFoldersValue(shellName, allUsers);
+  if (value.empty()) value = fallback();
+  return value;
+}
+
+// The program folders' sources: the shell's folder of that number, the
+// value of that name under CurrentVersion, then the fallback.
+std::string programFolder(int csidl, const char* valueName, std::string (*fallback)()) {
+  std::string value = SpecialFolderPath(csidl);
+  if (value.empty()) value = CurrentVersionValue(valueName);
+  if (value.empty()) value = fallback();
+  return value;
+}
+
 std::string windowsJoined(const char* name) { return JoinPath(plat::getWindowsDirectory(), name); }
 
 bool hasDriveLetter(const std::string& path) {
@@ -38,11 +59,8 @@ std::string withoutOneTrailingBackslash(std::string text) {
 
 }  // namespace
 
-#define SPECIAL(n) [] { return SpecialFolderPath(n); }
-#define SHELL(name, all) [] { return ShellFoldersValue(name, all); }
-
-std::string AppDataAllDir() { return firstOf(SPECIAL(35), SHELL("Common AppData", true), CommonDir); }
-std::string AppDataDir() { return firstOf(SPECIAL(26), SHELL("AppData", false), CommonDir); }
+std::string AppDataAllDir() { return shellFolder(35, "Common AppData", true, CommonDir); }
+std::string AppDataDir() { return shellFolder(26, "AppData", false, CommonDir); }
 
 std::string BootDrive() {
   const std::string boot = MachineRegistryText("Software\\Microsoft\\Windows\\CurrentVersion\\Setup", "BootDir");
@@ -51,13 +69,12 @@ std::string BootDrive() {
 }
 
 std::string CommonDir() {
-  return firstOf(SPECIAL(43), [] { return CurrentVersionValue("CommonFilesDir"); },
-                 [] { return JoinPath(ProgramsDir(), "Common Files"); });
+  return programFolder(43, "CommonFilesDir", [] { return JoinPath(ProgramsDir(), "Common Files"); });
 }
 
-std::string DesktopAllDir() { return firstOf(SPECIAL(25), SHELL("Common Desktop", true), DesktopDir); }
+std::string DesktopAllDir() { return shellFolder(25, "Common Desktop", true, DesktopDir); }
 std::string DesktopDir() {
-  return firstOf(SPECIAL(16), SHELL("Desktop", false), [] { return windowsJoined("Desktop"); });
+  return shellFolder(16, "Desktop", false, [] { return windowsJoined("Desktop"); });
 }
 
 std::string DeviceDir() {
@@ -76,15 +93,15 @@ std::string DeviceDir() {
   return value;
 }
 
-std::string DocumentAllDir() { return firstOf(SPECIAL(46), SHELL("Common Documents", true), DocumentDir); }
+std::string DocumentAllDir() { return shellFolder(46, "Common Documents", true, DocumentDir); }
 std::string DocumentDir() {
-  return firstOf(SPECIAL(5), SHELL("Personal", false), [] { return std::string("c:\\My Documents"); });
+  return shellFolder(5, "Personal", false, [] { return std::string("c:\\My Documents"); });
 }
-std::string FavoritesAllDir() { return firstOf(SPECIAL(31), SHELL("Common Favorites", true), FavoritesDir); }
+std::string FavoritesAllDir() { return shellFolder(31, "Common Favorites", true, FavoritesDir); }
 std::string FavoritesDir() {
-  return firstOf(SPECIAL(6), SHELL("Favorites", false), [] { return windowsJoined("Favorites"); });
+  return shellFolder(6, "Favorites", false, [] { return windowsJoined("Favorites"); });
 }
-std::string FontDir() { return firstOf(SPECIAL(20), SHELL("Fonts", false), [] { return windowsJoined("Fonts"); }); }
+std::string FontDir() { return shellFolder(20, "Fonts", false, [] { return windowsJoined("Fonts"); }); }
 
 std::string InetpubDir() {
   std::string root = MachineRegistryText("SOFTWARE\\Microsoft\\INetStp", "PathWWWRoot");
@@ -134,30 +151,34 @@ std::string MediaDir() {
 }
 
 std::string ProgramsDir() {
-  return firstOf(SPECIAL(38), [] { return CurrentVersionValue("ProgramFilesDir"); },
-                 [] { return std::string("c:\\Program Files"); });
+  return programFolder(38, "ProgramFilesDir", [] { return std::string("c:\\Program Files"); });
 }
 
 std::string SharedDirFolder() { return settings.SharedPath; }
 
+// Then the parent of the all-users Startup folder, then the user's folder.
 std::string SMProgramsAllDir() {
-  return firstOf(SPECIAL(23), SHELL("Common Programs", true),
-                 [] { return ParentFolder(ShellFoldersValue("Common Startup", true)); }, SMProgramsDir);
+  return shellFolder(23, "Common Programs", true, [] {
+    const std::string parent = ParentFolder(ShellFoldersValue("Common Startup", true));
+    return parent.empty() ? SMProgramsDir() : parent;
+  });
 }
 std::string SMProgramsDir() {
-  return firstOf(SPECIAL(2), SHELL("Programs", false), [] { return JoinPath(StartMenuDir(), "Programs"); });
+  return shellFolder(2, "Programs", false, [] { return JoinPath(StartMenuDir(), "Programs"); });
 }
+// Then the grandparent of the all-users Startup folder, then the user's folder.
 std::string StartMenuAllDir() {
-  return firstOf(SPECIAL(22), SHELL("Common Start Menu", true),
-                 [] { return ParentFolder(ParentFolder(ShellFoldersValue("Common Startup", true))); },
-                 StartMenuDir);
+  return shellFolder(22, "Common Start Menu", true, [] {
+    const std::string grandparent = ParentFolder(ParentFolder(ShellFoldersValue("Common Startup", true)));
+    return grandparent.empty() ? StartMenuDir() : grandparent;
+  });
 }
 std::string StartMenuDir() {
-  return firstOf(SPECIAL(11), SHELL("Start Menu", false), [] { return windowsJoined("Start Menu"); });
+  return shellFolder(11, "Start Menu", false, [] { return windowsJoined("Start Menu"); });
 }
-std::string StartupAllDir() { return firstOf(SPECIAL(24), SHELL("Common Startup", true), StartupDir); }
+std::string StartupAllDir() { return shellFolder(24, "Common Startup", true, StartupDir); }
 std::string StartupDir() {
-  return firstOf(SPECIAL(7), SHELL("Startup", false), [] { return JoinPath(SMProgramsDir(), "StartUp"); });
+  return shellFolder(7, "Startup", false, [] { return JoinPath(SMProgramsDir(), "StartUp"); });
 }
 
 std::string SystemDir() {
@@ -176,5 +197,3 @@ std::string UninstallDirFolder() { return dataFolder; }
 std::string ProductVersionText() { return settings.DisplayVersion; }
 std::string WinDir() { return plat::getWindowsDirectory(); }
 
-#undef SPECIAL
-#undef SHELL

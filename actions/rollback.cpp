@@ -2,6 +2,7 @@
 #include "actions/rollback.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "actions/pending_operations.h"
 #include "actions/registry_key.h"
@@ -231,7 +232,9 @@ std::string finishLines(const std::vector<std::string>& lines, std::vector<std::
   if (!left->empty()) left->push_back("done");
   std::vector<std::string> open;
   const std::string log = UndoJournalLines(std::vector<std::string>(split, lines.end()), &open);
-  left->insert(left->end(), open.begin(), open.end());
+  // One by one: a range insert would bring its own copy of the list's
+  // insertion code, used nowhere else.
+  for (std::string& line : open) left->push_back(std::move(line));
   return log;
 }
 

@@ -60,7 +60,8 @@ HeaderCheck readArchiveHeader(ArchiveCursor* cursor, ArchiveHeader* header, std:
       if (!inRange(size, 0, kMaxFileSize)) return HeaderCheck::corrupt(kErrorFileSize);
     return HeaderCheck::corrupt(kErrorFileSize);
   }
-  h.FileSizes.resize(static_cast<std::size_t>(h.FileCount));
+  // Sized by construction (the list is fresh): resize brings growth code of its own.
+  std::vector<std::int32_t>(static_cast<std::size_t>(h.FileCount)).swap(h.FileSizes);
   for (std::int32_t& size : h.FileSizes) {
     cursor->readWord(&size);
     if (!inRange(size, 0, kMaxFileSize)) return HeaderCheck::corrupt(kErrorFileSize);

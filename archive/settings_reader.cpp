@@ -1,7 +1,10 @@
 #include "archive/settings_reader.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
+#include <vector>
 
 #include "archive/checksum.h"
 #include "sg_core/paths.h"
@@ -157,6 +160,152 @@ class ReadActions {
   bool enabled_;
 };
 
+// A field of a record as the block stores it: a text up to a zero byte
+// (kind kText) or a little-endian number as wide as the field (kind = its
+// width; the installer and its tools run on little-endian machines only).
+// One loop over such a table replaces a call sequence per field; the table's
+// order is the block's order.
+enum : std::uint8_t { kText = 0 };
+
+// What follows a field before the next one is read: a read-time action, a
+// limit, or a part of the block that is no plain field.
+enum Then : std::uint8_t {
+  kNext,
+  kAfterFlags,
+  kAfterDialogPosition,
+  kPhaseDelayLimit,
+  kAfterProductName,
+  kAfterProductDescription,
+  kAfterSharedPath,
+  kAfterProductStartMenu,
+  kAfterDefaultInstallDir,
+  kBitmapSizeLimit,
+  kTextPages,           // the license and readme texts
+  kVolumeBaseNameCheck,
+  kAfterUninstallKey,
+  kBackgroundPicture,   // MonoColor, then the counted picture bytes
+  kSubtitleAndMaster,   // the parts present only with a subtitle or a master product
+  kDesktopFolderIcon,
+  kReserved,
+  kUninstallerPatch,
+};
+
+struct Field {
+  std::uint16_t offset;
+  std::uint8_t kind;
+  Then then;
+};
+
+template <typename T>
+constexpr std::uint8_t fieldKind() {
+  static_assert(std::is_arithmetic<T>::value && sizeof(T) <= 8, "a text or a number of 1 to 8 bytes");
+  return static_cast<std::uint8_t>(sizeof(T));
+}
+template <>
+constexpr std::uint8_t fieldKind<std::string>() { return kText; }
+
+// The records hold texts, so they are not standard-layout; their members'
+// offsets are still fixed (no virtual bases), which is all the table needs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#define VORLUNE_FIELD(Record, member, then) \
+  Field { static_cast<std::uint16_t>(offsetof(Record, member)), fieldKind<decltype(Record::member)>(), then }
+#define S(member) VORLUNE_FIELD(Settings, member, kNext)
+#define S_THEN(member, then) VORLUNE_FIELD(Settings, member, then)
+
+const Field kSettingsFields[] = {
+    S_THEN(ProductFlags.value, kAfterFlags),
+    S(TaskbarText), S(DisplayTitle), S(TitleSize),
+    S_THEN(DialogPosition, kAfterDialogPosition),
+    // The checksum covers the whole block; it is compared once the
+    // background window (the owner of any damage report) exists.
+    S_THEN(PhaseDelay, kPhaseDelayLimit),
+    S(ShortcutMode),
+    S(UninstallerTime.year), S(UninstallerTime.month), S(UninstallerTime.day),
+    S(UninstallerTime.hour), S(UninstallerTime.minute), S(UninstallerTime.second),
+    S(Publisher),
+    S_THEN(ProductName, kAfterProductName),
+    S_THEN(ProductDescription, kAfterProductDescription),
+    S_THEN(SharedPath, kAfterSharedPath),
+    S_THEN(ProductStartMenu, kAfterProductStartMenu),
+    S(DisplayVersion),
+    S_THEN(DefaultInstallDir, kAfterDefaultInstallDir),
+    S(ProductRegistry),
+    S_THEN(BitmapSize, kBitmapSizeLimit),
+    S_THEN(StretchMode, kTextPages),
+    S(UninstallSubdir),
+    S_THEN(VolumeBaseName, kVolumeBaseNameCheck),
+    S(UninstallerName),
+    S_THEN(UninstallKey, kAfterUninstallKey),
+    S(InstallDirValue),
+    S(TitleColor), S(TitleShadow), S(TitlePosition), S(TitleFont), S(TopColor),
+    S_THEN(BottomColor, kBackgroundPicture),
+    S_THEN(SubtitlePosition, kSubtitleAndMaster),
+    S_THEN(DesktopFolderName, kDesktopFolderIcon),
+    S(PreInstallBatch), S(PostInstallBatch), S(ExitBatch), S(UninstallBatch1),
+    S_THEN(UninstallBatch2, kReserved),
+    S(ExcludedSystems), S(ReadDataFromFile), S(AdminRequirement),
+    S(FinishOpenTarget), S(FinishRunCommand), S(VolumeSequence),
+    S(WarnVersion), S(Password), S(MinimumInstalledVersion),
+    S_THEN(FirewallRules, kUninstallerPatch),
+};
+// Present only when SubtitlePosition is not 0.
+const Field kSubtitleFields[] = {S(SubtitleColor), S(SubtitleSize), S(SubtitleText), S(SubtitleFont)};
+#undef S
+#undef S_THEN
+
+#define R(Record, member) VORLUNE_FIELD(Record, member, kNext)
+// After the pattern, which is read first (it may be the list's end mark).
+const Field kFileDeletionFields[] = {R(FileDeletion, Condition), R(FileDeletion, Value), R(FileDeletion, Flags)};
+const Field kAssociationFields[] = {
+    R(FileAssociation, AssociationFlags), R(FileAssociation, Extension), R(FileAssociation, TypeName),
+    R(FileAssociation, TypeDescription),  R(FileAssociation, Verb),      R(FileAssociation, VerbLabel),
+    R(FileAssociation, Command),          R(FileAssociation, Language),  R(FileAssociation, Icon),
+};
+const Field kShortcutFields[] = {
+    R(ShortcutRecord, Target),    R(ShortcutRecord, Name),        R(ShortcutRecord, Icon),
+    R(ShortcutRecord, Arguments), R(ShortcutRecord, WorkingFolder), R(ShortcutRecord, OnDesktop),
+    R(ShortcutRecord, InStartMenu), R(ShortcutRecord, InStartup), R(ShortcutRecord, Folder),
+    R(ShortcutRecord, NoRemoval),
+};
+const Field kRegistryEntryFields[] = {R(UninstallData, ValuePath), R(UninstallData, Type), R(UninstallData, Data)};
+// After the window class, which is read first (it may be the list's end mark).
+const Field kAutoCloseFields[] = {R(AutoCloseEntry, WindowTitle), R(AutoCloseEntry, Flags)};
+#undef R
+#undef VORLUNE_FIELD
+#pragma GCC diagnostic pop
+
+void readField(SettingsStream* stream, void* record, const Field& field) {
+  char* at = static_cast<char*>(record) + field.offset;
+  if (field.kind == kText) {
+    readText(stream, reinterpret_cast<std::string*>(at));
+  } else {
+    // A short read zero-fills the rest, as a whole-number read would.
+    stream->read(at, field.kind);
+  }
+}
+
+void readFieldList(SettingsStream* stream, void* record, const Field* fields, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) readField(stream, record, fields[i]);
+}
+
+template <std::size_t N>
+void readFields(SettingsStream* stream, void* record, const Field (&fields)[N]) {
+  readFieldList(stream, record, fields, N);
+}
+
+// A count, then that many records; false when the count is outside 0..limit.
+template <typename Record, std::size_t N>
+bool readCountedRecords(FieldReader& in, std::vector<Record>& records, const Field (&fields)[N]) {
+  const std::int32_t count = in.number<std::int32_t>();
+  if (count < 0 || count > kMaxRecordCount) return false;
+  // The record is fresh, so the list is empty: sizing a new one and taking
+  // it spares the growth code that resize brings per record type.
+  std::vector<Record>(static_cast<std::size_t>(count)).swap(records);
+  for (Record& record : records) readFieldList(in.stream, &record, fields, N);
+  return true;
+}
+
 int readRecordLists(FieldReader& in, Settings& s) {
   for (;;) {
     std::string pattern = in.text();
@@ -164,64 +313,27 @@ int readRecordLists(FieldReader& in, Settings& s) {
     if (s.FileDeletions.size() >= kMaxFileDeletions) return kErrorFileDeletionCount;
     FileDeletion d;
     d.Pattern = std::move(pattern);
-    d.Condition = in.number<std::uint8_t>();
-    in.text(&d.Value);
-    d.Flags = in.number<std::int32_t>();
+    readFields(in.stream, &d, kFileDeletionFields);
     s.FileDeletions.push_back(std::move(d));
   }
 
-  std::int32_t count = in.number<std::int32_t>();
-  if (count < 0 || count > kMaxRecordCount) return kErrorAssociationCount;
-  s.FileAssociations.resize(static_cast<std::size_t>(count));
-  for (FileAssociation& a : s.FileAssociations) {
-    a.AssociationFlags = in.number<std::int32_t>();
-    in.text(&a.Extension);
-    in.text(&a.TypeName);
-    in.text(&a.TypeDescription);
-    in.text(&a.Verb);
-    in.text(&a.VerbLabel);
-    in.text(&a.Command);
-    in.text(&a.Language);
-    in.text(&a.Icon);
-  }
-
-  count = in.number<std::int32_t>();
-  if (count < 0 || count > kMaxRecordCount) return kErrorShortcutCount;
-  s.Shortcuts.resize(static_cast<std::size_t>(count));
-  for (ShortcutRecord& r : s.Shortcuts) {
-    in.text(&r.Target);
-    in.text(&r.Name);
-    in.text(&r.Icon);
-    in.text(&r.Arguments);
-    in.text(&r.WorkingFolder);
-    r.OnDesktop = in.number<std::uint8_t>();
-    r.InStartMenu = in.number<std::uint8_t>();
-    r.InStartup = in.number<std::uint8_t>();
-    in.text(&r.Folder);
-    r.NoRemoval = in.number<std::uint8_t>();
-    r.ExpandTarget = true;
-  }
+  if (!readCountedRecords(in, s.FileAssociations, kAssociationFields)) return kErrorAssociationCount;
+  if (!readCountedRecords(in, s.Shortcuts, kShortcutFields)) return kErrorShortcutCount;
+  for (ShortcutRecord& r : s.Shortcuts) r.ExpandTarget = true;
 
   in.text(&s.RootShortcutTarget);
   in.text(&s.RootShortcutName);
 
-  count = in.number<std::int32_t>();
-  if (count < 0 || count > kMaxRecordCount) return kErrorRegistryCount;
-  s.RegistryEntries.resize(static_cast<std::size_t>(count));
-  for (UninstallData& e : s.RegistryEntries) {
-    in.text(&e.ValuePath);
-    e.Type = in.number<std::uint8_t>();
-    in.text(&e.Data);
-  }
+  if (!readCountedRecords(in, s.RegistryEntries, kRegistryEntryFields)) return kErrorRegistryCount;
 
   for (;;) {
     std::string windowClass = in.text();
     if (windowClass == kAutoCloseEnd) break;
     AutoCloseEntry e;
     e.WindowClass = std::move(windowClass);
-    in.text(&e.WindowTitle);
-    e.Flags = in.number<std::uint8_t>();
-    s.AutoClose.push_back(std::move(e));
+    readFields(in.stream, &e, kAutoCloseFields);
+    // A copy, as the other appends of these entries: one growth routine for the type.
+    s.AutoClose.push_back(e);
     if (s.AutoClose.size() > kMaxAutoClose) return kErrorAutoCloseCount;
   }
   return kSettingsOk;
@@ -236,7 +348,8 @@ int readLanguageTable(FieldReader& in, ReadActions& actions, LanguageTable& tabl
   table.LanguageNames = in.texts(languages);
   table.currentLanguage = chooseInitialLanguage(table.LanguageNames);
 
-  table.LanguageStrings.resize(static_cast<std::size_t>(strings));
+  // Sized by construction, as the counted records are (the table is fresh).
+  std::vector<std::vector<std::string>>(static_cast<std::size_t>(strings)).swap(table.LanguageStrings);
   for (std::vector<std::string>& row : table.LanguageStrings) {
     row.resize(static_cast<std::size_t>(languages));
     for (std::string& text : row) {
@@ -246,6 +359,63 @@ int readLanguageTable(FieldReader& in, ReadActions& actions, LanguageTable& tabl
       if (!readText(in.stream, &text)) return kErrorEndMarker;
       actions.normaliseLanguageText(text);
     }
+  }
+  return kSettingsOk;
+}
+
+// The step that follows a field of the main table; kSettingsOk to go on.
+int afterField(Then then, FieldReader& in, const SettingsReadContext& context, ReadActions& actions, Settings& s) {
+  switch (then) {
+    case kNext: break;
+    case kAfterFlags: actions.afterFlags(); break;
+    case kAfterDialogPosition:
+      actions.afterDialogPosition();
+      if (ArchiveChecksum(in.stream->data) != context.settingsCheck) return kErrorSettingsChecksum;
+      break;
+    case kPhaseDelayLimit:
+      if (s.PhaseDelay > kMaxPhaseDelay) return kErrorPhaseDelay;
+      break;
+    case kAfterProductName: actions.afterProductName(); break;
+    case kAfterProductDescription: actions.afterProductDescription(); break;
+    case kAfterSharedPath: actions.afterSharedPath(); break;
+    case kAfterProductStartMenu: actions.afterProductStartMenu(); break;
+    case kAfterDefaultInstallDir: actions.afterDefaultInstallDir(); break;
+    case kBitmapSizeLimit:
+      if (s.BitmapSize < 0 || s.BitmapSize > kMaxBitmapSize) return kErrorBitmapSize;
+      break;
+    case kTextPages: {
+      std::int32_t count = in.number<std::int32_t>();
+      if (count < 0 || count > kMaxTextPages) return kErrorLicenseCount;
+      s.LicenseTexts = in.texts(count);
+      count = in.number<std::int32_t>();
+      if (count < 0 || count > kMaxTextPages) return kErrorReadmeCount;
+      s.ReadmeTexts = in.texts(count);
+      break;
+    }
+    case kVolumeBaseNameCheck:
+      if (isBlankText(s.VolumeBaseName)) return kErrorVolumeBaseName;
+      break;
+    case kAfterUninstallKey: actions.afterUninstallKey(); break;
+    case kBackgroundPicture:
+      s.MonoColor = s.TopColor == s.BottomColor;
+      s.BackgroundPicture = in.bytes(in.number<std::int32_t>());
+      break;
+    case kSubtitleAndMaster:
+      if (s.SubtitlePosition != 0) readFields(in.stream, &s, kSubtitleFields);
+      if (s.ProductFlags.word1Has(kWord1RequireMasterProduct)) in.text(&s.MasterProduct);
+      break;
+    case kDesktopFolderIcon: readCountedBytes(in.stream, &s.DesktopFolderIcon); break;
+    case kReserved: readRaw(in.stream, s.Reserved.data(), static_cast<std::int32_t>(s.Reserved.size())); break;
+    case kUninstallerPatch:
+      if (s.ProductFlags.word1Has(kWord1UninstallSupport)) {
+        const std::int32_t length = in.number<std::int32_t>();
+        if (length < 0 || (context.ownFileSize >= 0 && length > context.ownFileSize)) return kErrorUninstallerPatch;
+        if (length > 0) {
+          s.UninstallerPatchOffset = in.number<std::int32_t>();
+          s.UninstallerPatch = in.bytes(length);
+        }
+      }
+      break;
   }
   return kSettingsOk;
 }
@@ -266,98 +436,9 @@ int readSettings(SettingsStream* stream, const SettingsReadContext& context, Set
   FieldReader in{stream};
   ReadActions actions(context, out);
 
-  s.ProductFlags.value = in.number<std::uint64_t>();
-  actions.afterFlags();
-  in.text(&s.TaskbarText);
-  in.text(&s.DisplayTitle);
-  s.TitleSize = in.real();
-  s.DialogPosition = in.number<std::int32_t>();
-  actions.afterDialogPosition();
-
-  if (ArchiveChecksum(stream->data) != context.settingsCheck) return kErrorSettingsChecksum;
-
-  s.PhaseDelay = in.number<std::uint16_t>();
-  if (s.PhaseDelay > kMaxPhaseDelay) return kErrorPhaseDelay;
-  s.ShortcutMode = in.number<std::uint8_t>();
-  StoredTime& t = s.UninstallerTime;
-  for (std::int32_t* field : {&t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second})
-    *field = in.number<std::int32_t>();
-  in.text(&s.Publisher);
-  in.text(&s.ProductName);
-  actions.afterProductName();
-  in.text(&s.ProductDescription);
-  actions.afterProductDescription();
-  in.text(&s.SharedPath);
-  actions.afterSharedPath();
-  in.text(&s.ProductStartMenu);
-  actions.afterProductStartMenu();
-  in.text(&s.DisplayVersion);
-  in.text(&s.DefaultInstallDir);
-  actions.afterDefaultInstallDir();
-  in.text(&s.ProductRegistry);
-
-  s.BitmapSize = in.number<std::int32_t>();
-  if (s.BitmapSize < 0 || s.BitmapSize > kMaxBitmapSize) return kErrorBitmapSize;
-  s.StretchMode = in.number<std::int32_t>();
-  std::int32_t count = in.number<std::int32_t>();
-  if (count < 0 || count > kMaxTextPages) return kErrorLicenseCount;
-  s.LicenseTexts = in.texts(count);
-  count = in.number<std::int32_t>();
-  if (count < 0 || count > kMaxTextPages) return kErrorReadmeCount;
-  s.ReadmeTexts = in.texts(count);
-
-  in.text(&s.UninstallSubdir);
-  in.text(&s.VolumeBaseName);
-  if (isBlankText(s.VolumeBaseName)) return kErrorVolumeBaseName;
-  in.text(&s.UninstallerName);
-  in.text(&s.UninstallKey);
-  actions.afterUninstallKey();
-  in.text(&s.InstallDirValue);
-
-  s.TitleColor = in.number<std::int32_t>();
-  s.TitleShadow = in.number<std::uint8_t>();
-  s.TitlePosition = in.number<std::uint8_t>();
-  in.text(&s.TitleFont);
-  s.TopColor = in.number<std::int32_t>();
-  s.BottomColor = in.number<std::int32_t>();
-  s.MonoColor = s.TopColor == s.BottomColor;
-  s.BackgroundPicture = in.bytes(in.number<std::int32_t>());
-
-  s.SubtitlePosition = in.number<std::uint8_t>();
-  if (s.SubtitlePosition != 0) {
-    s.SubtitleColor = in.number<std::int32_t>();
-    s.SubtitleSize = in.real();
-    in.text(&s.SubtitleText);
-    in.text(&s.SubtitleFont);
-  }
-  if (s.ProductFlags.word1Has(kWord1RequireMasterProduct)) s.MasterProduct = in.text();
-
-  in.text(&s.DesktopFolderName);
-  readCountedBytes(stream, &s.DesktopFolderIcon);
-  in.text(&s.PreInstallBatch);
-  in.text(&s.PostInstallBatch);
-  in.text(&s.ExitBatch);
-  in.text(&s.UninstallBatch1);
-  in.text(&s.UninstallBatch2);
-  readRaw(stream, s.Reserved.data(), static_cast<std::int32_t>(s.Reserved.size()));
-  s.ExcludedSystems = in.number<std::uint32_t>();
-  s.ReadDataFromFile = in.number<std::uint8_t>();
-  s.AdminRequirement = in.number<std::uint8_t>();
-  in.text(&s.FinishOpenTarget);
-  in.text(&s.FinishRunCommand);
-  s.VolumeSequence = in.number<std::int32_t>();
-  in.text(&s.WarnVersion);
-  in.text(&s.Password);
-  in.text(&s.MinimumInstalledVersion);
-  in.text(&s.FirewallRules);
-
-  if (s.ProductFlags.word1Has(kWord1UninstallSupport)) {
-    const std::int32_t length = in.number<std::int32_t>();
-    if (length < 0 || (context.ownFileSize >= 0 && length > context.ownFileSize)) return kErrorUninstallerPatch;
-    if (length > 0) {
-      s.UninstallerPatchOffset = in.number<std::int32_t>();
-      s.UninstallerPatch = in.bytes(length);
-    }
+  for (const Field& field : kSettingsFields) {
+    readField(stream, &s, field);
+    if (int error = afterField(field.then, in, context, actions, s)) return error;
   }
 
   if (int error = readRecordLists(in, s)) return error;

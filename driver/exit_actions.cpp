@@ -17,12 +17,15 @@ constexpr int kShowNormal = 1;  // SW_SHOWNORMAL
 
 std::vector<ExitAction> exitActionsFor(const ExitFacts& f) {
   if (f.restart) return {ExitAction::kRestart};
-  std::vector<ExitAction> actions;
-  if (!f.problems && f.hasRunOnExit) actions.push_back(ExitAction::kRunOnExit);
-  if (f.openAtExit) actions.push_back(ExitAction::kOpenTarget);
-  if (f.runAtExit) actions.push_back(ExitAction::kRunCommand);
-  if (f.viewLogAtExit) actions.push_back(ExitAction::kViewLog);
-  return actions;
+  // Collected in place and copied once: the list's own growth code would be
+  // the only user of it in the stub.
+  ExitAction actions[4];
+  ExitAction* end = actions;
+  if (!f.problems && f.hasRunOnExit) *end++ = ExitAction::kRunOnExit;
+  if (f.openAtExit) *end++ = ExitAction::kOpenTarget;
+  if (f.runAtExit) *end++ = ExitAction::kRunCommand;
+  if (f.viewLogAtExit) *end++ = ExitAction::kViewLog;
+  return std::vector<ExitAction>(actions, end);
 }
 
 void performExitActions(bool restart) {

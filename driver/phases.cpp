@@ -58,10 +58,10 @@ std::string expandFolders(std::string text) {
   return text;
 }
 
-}  // namespace
-
-InstallationPhases realInstallationPhases() {
-  InstallationPhases p;
+// Evaluated by the compiler, so that the table the sequence calls is data
+// from the start: filled at start-up it cost ten bytes of code per routine.
+constexpr InstallationPhases realPhases() {
+  InstallationPhases p{};
   p.locateArchive = locateArchive;
   p.readSettings = readSettingsBlock;
   p.buildUninstallerImage = buildImage;
@@ -117,4 +117,10 @@ InstallationPhases realInstallationPhases() {
   return p;
 }
 
-InstallationPhases installationPhases = realInstallationPhases();
+constexpr InstallationPhases kRealPhases = realPhases();
+
+}  // namespace
+
+InstallationPhases realInstallationPhases() { return kRealPhases; }
+
+InstallationPhases installationPhases = kRealPhases;

@@ -6,22 +6,30 @@
 
 namespace {
 
-RecordValue text(const char* name, const std::string& value, bool omitWhenEmpty = false) {
-  RecordValue v;
-  v.name = name;
-  v.text = value;
-  v.remove = omitWhenEmpty && value.empty();
-  return v;
-}
+// The values built in place in the list: a value made apart and then
+// appended costs a move and a destructor at every one of the many calls.
+struct Values {
+  std::vector<RecordValue> list;
 
-RecordValue number(const char* name, std::uint32_t value, bool omitWhenEmpty = false) {
-  RecordValue v;
-  v.name = name;
-  v.number = true;
-  v.value = value;
-  v.remove = omitWhenEmpty && value == 0;
-  return v;
-}
+  RecordValue& add(const char* name) {
+    list.emplace_back();
+    RecordValue& v = list.back();
+    v.name = name;
+    return v;
+  }
+  void text(const char* name, const std::string& value, bool omitWhenEmpty = false) {
+    RecordValue& v = add(name);
+    v.text = value;
+    v.remove = omitWhenEmpty && value.empty();
+  }
+  RecordValue& number(const char* name, std::uint32_t value, bool omitWhenEmpty = false) {
+    RecordValue& v = add(name);
+    v.number = true;
+    v.value = value;
+    v.remove = omitWhenEmpty && value == 0;
+    return v;
+  }
+};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -54,52 +62,52 @@ bool versionNumbers(const std::string& version, std::int32_t* major, std::int32_
 }
 
 std::vector<RecordValue> recordValuesBefore(const Settings& s, const RecordSource& source) {
-  std::vector<RecordValue> values;
-  values.push_back(text("UninstallString", uninstallCommand(source.uninstallerPath, source.uninstallName, false)));
-  values.push_back(
-      text("QuietUninstallString", uninstallCommand(source.uninstallerPath, source.uninstallName, true)));
-  values.push_back(text("DisplayName", source.productName));
-  values.push_back(text("InstallSource", source.ownPath));
-  values.push_back(text("DisplayVersion", s.DisplayVersion, true));
-  values.push_back(text("Publisher", s.Publisher, true));
+  Values values;
+  values.text("UninstallString", uninstallCommand(source.uninstallerPath, source.uninstallName, false));
+  values.text("QuietUninstallString", uninstallCommand(source.uninstallerPath, source.uninstallName, true));
+  values.text("DisplayName", source.productName);
+  values.text("InstallSource", source.ownPath);
+  values.text("DisplayVersion", s.DisplayVersion, true);
+  values.text("Publisher", s.Publisher, true);
   std::int32_t major = 0, minor = 0;
   if (versionNumbers(s.DisplayVersion, &major, &minor)) {
-    values.push_back(number("VersionMajor", static_cast<std::uint32_t>(major)));
-    values.push_back(number("VersionMinor", static_cast<std::uint32_t>(minor)));
+    values.number("VersionMajor", static_cast<std::uint32_t>(major));
+    values.number("VersionMinor", static_cast<std::uint32_t>(minor));
   }
-  values.push_back(text("ProductRegistry", s.ProductRegistry, true));
-  values.push_back(text("ProductStartMenu", s.ProductStartMenu, true));
-  values.push_back(text("SharedPath", source.sharedDir, true));
-  values.push_back(text("ProductFonts", source.fontList, true));
+  values.text("ProductRegistry", s.ProductRegistry, true);
+  values.text("ProductStartMenu", s.ProductStartMenu, true);
+  values.text("SharedPath", source.sharedDir, true);
+  values.text("ProductFonts", source.fontList, true);
   char flags[24];
   std::snprintf(flags, sizeof flags, "%lld", static_cast<long long>(s.ProductFlags.value));
-  values.push_back(text("ProductFlags", flags));
-  values.push_back(text("UninstallBatch1", s.UninstallBatch1, true));
-  values.push_back(text("UninstallBatch2", s.UninstallBatch2, true));
-  values.push_back(text("SharedFiles", source.sharedFilesText, true));
-  values.push_back(text("UninstallSubdir", s.UninstallSubdir, true));
-  values.push_back(number("ShortcutMode", s.ShortcutMode, true));
+  values.text("ProductFlags", flags);
+  values.text("UninstallBatch1", s.UninstallBatch1, true);
+  values.text("UninstallBatch2", s.UninstallBatch2, true);
+  values.text("SharedFiles", source.sharedFilesText, true);
+  values.text("UninstallSubdir", s.UninstallSubdir, true);
+  values.number("ShortcutMode", s.ShortcutMode, true);
   bool blankTitle = s.DisplayTitle.find_first_not_of(" \r\n\t") == std::string::npos;
-  values.push_back(text("DisplayTitle", blankTitle ? source.fallbackTitle : s.DisplayTitle));
-  values.push_back(number("TitleColor", static_cast<std::uint32_t>(s.TitleColor)));
-  values.push_back(number("TopColor", static_cast<std::uint32_t>(s.TopColor)));
+  values.text("DisplayTitle", blankTitle ? source.fallbackTitle : s.DisplayTitle);
+  values.number("TitleColor", static_cast<std::uint32_t>(s.TitleColor));
+  values.number("TopColor", static_cast<std::uint32_t>(s.TopColor));
   bool mono = s.TopColor == s.BottomColor;
-  RecordValue bottom = number("BottomColor", static_cast<std::uint32_t>(s.BottomColor));
-  bottom.remove = mono;
-  values.push_back(bottom);
-  values.push_back(number("MonoColor", mono ? 1 : 0));
-  values.push_back(number("TitleShadow", s.TitleShadow));
-  values.push_back(number("TitlePosition", s.TitlePosition));
-  values.push_back(text("TitleFont", s.TitleFont));
-  values.push_back(text("TaskbarText", s.TaskbarText));
+  values.number("BottomColor", static_cast<std::uint32_t>(s.BottomColor)).remove = mono;
+  values.number("MonoColor", mono ? 1 : 0);
+  values.number("TitleShadow", s.TitleShadow);
+  values.number("TitlePosition", s.TitlePosition);
+  values.text("TitleFont", s.TitleFont);
+  values.text("TaskbarText", s.TaskbarText);
   if (s.ProductFlags.word1Has(0x8000)) {  // the picture is saved for the uninstaller
-    values.push_back(number("BitmapSize", static_cast<std::uint32_t>(s.BitmapSize)));
-    values.push_back(number("StretchMode", static_cast<std::uint32_t>(s.StretchMode)));
+    values.number("BitmapSize", static_cast<std::uint32_t>(s.BitmapSize));
+    values.number("StretchMode", static_cast<std::uint32_t>(s.StretchMode));
   }
-  return values;
+  return static_cast<std::vector<RecordValue>&&>(values.list);
 }
 
 std::vector<RecordValue> recordValuesAfter(const RecordSource& source) {
-  return {text("InstallLocation", source.installDir), text("InstallDate", source.installDate),
-          number(kFolderHeldFilesValue, source.folderHeldFiles ? 1 : 0, true)};
+  Values values;
+  values.text("InstallLocation", source.installDir);
+  values.text("InstallDate", source.installDate);
+  values.number(kFolderHeldFilesValue, source.folderHeldFiles ? 1 : 0, true);
+  return static_cast<std::vector<RecordValue>&&>(values.list);
 }

@@ -101,7 +101,8 @@ void readAutoClose(const std::string& line, UninstallContent& out) {
     std::size_t end = line.find('\t', tab + 1);
     entry.WindowTitle = line.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
   }
-  out.autoClose.push_back(std::move(entry));
+  // A copy, as the other appends of these entries: one growth routine for the type.
+  out.autoClose.push_back(entry);
 }
 
 void readAssociation(const std::string& line, UninstallContent& out) {

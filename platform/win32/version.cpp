@@ -42,15 +42,19 @@ bool getFileVersionString(const std::string& path, const std::string& name, std:
   if (!loadVersionInfo(path, &data)) return false;
   // The first language of the translation table names the string table;
   // files without one usually carry US English in ANSI or Unicode.
-  std::vector<DWORD> languages;
+  // At most three, so a fixed array (a vector of them would bring growth
+  // code of its own into the stub).
+  DWORD languages[3];
+  int count = 0;
   DWORD* table = nullptr;
   UINT len = 0;
   if (VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&table), &len) && table &&
       len >= 4)
-    languages.push_back(MAKELONG(HIWORD(*table), LOWORD(*table)));
-  languages.push_back(0x040904E4);
-  languages.push_back(0x040904B0);
-  for (DWORD lang : languages) {
+    languages[count++] = MAKELONG(HIWORD(*table), LOWORD(*table));
+  languages[count++] = 0x040904E4;
+  languages[count++] = 0x040904B0;
+  for (int i = 0; i < count; ++i) {
+    const DWORD lang = languages[i];
     char query[128];
     std::snprintf(query, sizeof query, "\\StringFileInfo\\%08lx\\%s", static_cast<unsigned long>(lang),
                   name.c_str());

@@ -135,6 +135,42 @@ TEST(SettingsLimits, ChecksumComparedAfterTheFifthField) {
   EXPECT_EQ(readBlock(bad.build()), kErrorPhaseDelay);
 }
 
+// A failing check ends the read at its field: the field is there, the
+// next one in the block is not read (the record keeps its default).
+TEST(SettingsLimits, AFailedCheckStopsRightAfterItsField) {
+  struct StopCase {
+    const char* name;
+    std::function<void(RawBlock&)> change;
+    int expected;
+    std::function<bool(const Settings&)> checkedFieldRead, nextFieldUnread;
+  };
+  const StopCase cases[] = {
+      {"PhaseDelay", [](RawBlock& b) { b.phaseDelay = 10000; }, kErrorPhaseDelay,
+       [](const Settings& s) { return s.PhaseDelay == 10000; }, [](const Settings& s) { return s.ShortcutMode == 0; }},
+      {"BitmapSize", [](RawBlock& b) { b.bitmapSize = 101; }, kErrorBitmapSize,
+       [](const Settings& s) { return s.BitmapSize == 101 && s.ProductRegistry == "Registry"; },
+       [](const Settings& s) { return s.StretchMode == 0; }},
+      {"license count", [](RawBlock& b) { b.licenseCount = 21; }, kErrorLicenseCount,
+       [](const Settings& s) { return s.StretchMode == 2; }, [](const Settings& s) { return s.LicenseTexts.empty(); }},
+      {"VolumeBaseName", [](RawBlock& b) { b.volumeBaseName = " "; }, kErrorVolumeBaseName,
+       [](const Settings& s) { return s.VolumeBaseName == " " && s.UninstallSubdir == "Data"; },
+       [](const Settings& s) { return s.UninstallerName.empty(); }},
+  };
+  for (const StopCase& c : cases) {
+    RawBlock raw;
+    c.change(raw);
+    const std::string block = raw.build();
+    SettingsStream stream(block);
+    SettingsReadContext context;
+    context.settingsCheck = ArchiveChecksum(block);
+    context.applyReadActions = false;
+    Settings out;
+    EXPECT_EQ(readSettings(&stream, context, &out), c.expected) << c.name;
+    EXPECT_TRUE(c.checkedFieldRead(out)) << c.name;
+    EXPECT_TRUE(c.nextFieldUnread(out)) << c.name;
+  }
+}
+
 TEST(SettingsLimits, TruncatedBlocksAreCaught) {
   const std::string block = RawBlock().build();
   // Cut anywhere in the language table or the end marker: the missing bytes
