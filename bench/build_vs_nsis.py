@@ -128,7 +128,7 @@ def main():
             print("%-32s %8.2f %8.2f %9.1f %12d %8.4f %9.3f %9.3f %9.3f %9.3f %9.3f" % (
                 label, wall, cpu, peak, size, size / float(total), wall / zlib[2], cpu / zlib[3],
                 size / float(zlib[5]), wall / lzma[2], size / float(lzma[5])))
-            report["runs"].append({"cores": title, "tool": label, "wall_s": wall, "cpu_s": cpu,
+            report["runs"].append({"cores": title, "tool": label, "kind": kind, "wall_s": wall, "cpu_s": cpu,
                                    "peak_mib": peak, "setup_bytes": size})
         first = results[0]
         summary.append("%s: ours/makensis zlib wall %.3f, CPU %.3f; ours/makensis /SOLID lzma wall %.3f, CPU %.3f;"

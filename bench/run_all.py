@@ -50,8 +50,8 @@ def build():
     ratios = {}
     for title, runs in groups.items():
         ours = runs[0]  # every group starts with our default build
-        zlib = next(r for r in runs if r["tool"] == "nsis-zlib")
-        lzma = next(r for r in runs if r["tool"] == "nsis-lzma")
+        zlib = next(r for r in runs if r["kind"] == "zlib")
+        lzma = next(r for r in runs if r["kind"] == "lzma")
         ratios[title.startswith("2 cores")] = (ours["wall_s"] / zlib["wall_s"],
                                                ours["setup_bytes"] / float(zlib["setup_bytes"]),
                                                ours["setup_bytes"] / float(lzma["setup_bytes"]))
