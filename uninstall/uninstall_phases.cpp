@@ -376,7 +376,10 @@ void removeFirewallRules(const std::vector<std::string>& lines) {
   if (FirewallConnect() != 0) return;
   for (const std::string& line : lines) {
     std::vector<std::string> fields = SplitFirewallLine(line);
-    if (fields.size() != 4) continue;
+    // A rule whose keep field was empty had its line break as the fourth
+    // piece at installation; read back without the break it has three. It
+    // was opened and listed like any other, so it is closed like one.
+    if (fields.size() != 4 && fields.size() != 3) continue;
     if (onlyDigits(fields[0])) {
       // A number outside 1..65535 was never opened as a port: nothing to close.
       const int port = FirewallPort(fields[0]);

@@ -235,6 +235,32 @@ TEST_F(Firewall, InstallThenUninstallOrRollbackLeavesTheFirewallAsItWas) {
   }
 }
 
+// "8080;Web;3;" and its line break: the break is the keep field at
+// installation and is gone when the line is read back. The rule was opened
+// and listed, so the uninstaller and the rollback close it.
+TEST_F(Firewall, RulesWithAnEmptyKeepFieldAreUndoneToo) {
+  for (bool rollback : {false, true}) {
+    SCOPED_TRACE(rollback ? "rollback" : "uninstall");
+    fake::reset();
+    SetUp();
+    fake::putFile("C:\\App\\server.exe", "MZ");
+    const std::string before = firewallState();
+    settings.FirewallRules = "8080;Web;3;\r\n%InstallDir%\\server.exe;Server;0;\r\n";
+    if (rollback) ASSERT_TRUE(StartRollbackJournal("Demo"));
+    AddFirewallRules();
+    EXPECT_EQ(firewallLines, settings.FirewallRules);
+    EXPECT_NE(firewallState(), before);
+    if (rollback) {
+      bool complete = false;
+      RollBackInstallation(&complete);
+      EXPECT_TRUE(complete);
+    } else {
+      uninstallFirewall();
+    }
+    EXPECT_EQ(firewallState(), before);
+  }
+}
+
 // Only what opened is listed; the rollback journal still names what was
 // tried, and closing what never opened changes nothing.
 TEST_F(Firewall, OnlyTheProtocolsThatOpenedAreListed) {
