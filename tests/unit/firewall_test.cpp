@@ -179,12 +179,14 @@ TEST_F(Firewall, RuleWithoutProtocolIsNotDone) {
 TEST_F(Firewall, InstallThenUninstallOrRollbackLeavesTheFirewallAsItWas) {
   const std::string rules = "8080;Web;3;0\r\n%InstallDir%\\server.exe;Server;0;0\r\n";
   const std::string program = "%InstallDir%\\server.exe;Server;0;0\r\n";
+  const std::string emptyKeep = "8080;Web;3;\r\n%InstallDir%\\server.exe;Server;0;\r\n";
   struct Case {
     const char* name;
     std::vector<std::pair<int, int>> ports;
     std::vector<std::string> programs;
     std::string listed;
     std::string log;
+    std::string ruleText = "";  // the rules above when empty
   } cases[] = {
       {"nothing there before", {}, {}, rules, ""},
       {"port TCP there", {{8080, 6}}, {}, "8080;Web;2;0\r\n" + program,
@@ -197,6 +199,9 @@ TEST_F(Firewall, InstallThenUninstallOrRollbackLeavesTheFirewallAsItWas) {
       {"program there", {}, {"c:\\app\\SERVER.exe"}, "8080;Web;3;0\r\n",
        "Firewall exception for \"C:\\App\\server.exe\" was there before: the uninstaller leaves it\r\n"},
       {"program not there, another one is", {}, {"C:\\App\\client.exe"}, rules, ""},
+      // The line break is the keep field at installation and is gone when
+      // the line is read back; the rules were opened and listed all the same.
+      {"empty keep fields", {}, {}, emptyKeep, "", emptyKeep},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +215,7 @@ TEST_F(Firewall, InstallThenUninstallOrRollbackLeavesTheFirewallAsItWas) {
       fake::firewall().programs = c.programs;
       fake::firewall().programs.push_back("C:\\Other\\tool.exe");
       const std::string before = firewallState();
-      settings.FirewallRules = rules;
+      settings.FirewallRules = c.ruleText.empty() ? rules : c.ruleText;
       if (rollback) ASSERT_TRUE(StartRollbackJournal("Demo"));
       AddFirewallRules();
       ASSERT_EQ(plat::firewallConnect(), 0);  // for the lookups below
@@ -232,32 +237,6 @@ TEST_F(Firewall, InstallThenUninstallOrRollbackLeavesTheFirewallAsItWas) {
       }
       EXPECT_EQ(firewallState(), before);
     }
-  }
-}
-
-// "8080;Web;3;" and its line break: the break is the keep field at
-// installation and is gone when the line is read back. The rule was opened
-// and listed, so the uninstaller and the rollback close it.
-TEST_F(Firewall, RulesWithAnEmptyKeepFieldAreUndoneToo) {
-  for (bool rollback : {false, true}) {
-    SCOPED_TRACE(rollback ? "rollback" : "uninstall");
-    fake::reset();
-    SetUp();
-    fake::putFile("C:\\App\\server.exe", "MZ");
-    const std::string before = firewallState();
-    settings.FirewallRules = "8080;Web;3;\r\n%InstallDir%\\server.exe;Server;0;\r\n";
-    if (rollback) ASSERT_TRUE(StartRollbackJournal("Demo"));
-    AddFirewallRules();
-    EXPECT_EQ(firewallLines, settings.FirewallRules);
-    EXPECT_NE(firewallState(), before);
-    if (rollback) {
-      bool complete = false;
-      RollBackInstallation(&complete);
-      EXPECT_TRUE(complete);
-    } else {
-      uninstallFirewall();
-    }
-    EXPECT_EQ(firewallState(), before);
   }
 }
 
